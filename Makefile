@@ -1,0 +1,21 @@
+# Thin wrapper over CMake; `bash scripts/dev.sh GOAL` also installs the packages first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test sanitize fuzz bench clean
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/driver/tobz examples/hello.bas
+	$(BUILD)/sim/tobz-sim --summary examples/hello.ihx
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

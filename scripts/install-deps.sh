@@ -1,0 +1,21 @@
+#!/bin/bash
+# Installs the Debian packages that building and testing tobz needs, skipping those already present.
+set -euo pipefail
+packages=(
+  make cmake g++          # the build
+  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  sdcc                    # sdasz80/sdldz80 assemble the Z80 runtime at build time
+  libz80ex-dev            # the simulator's Z80 CPU
+  libstb-dev              # PNG output of the simulator (stb_image_write)
+  clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+fi
