@@ -1,0 +1,39 @@
+// The checks that stand between the Z80 sources and the tables the compiler embeds. Each takes
+// what the linker produced and returns the problems found, one message per problem, already
+// prefixed with the file they concern. An empty list means the input may be embedded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "memory_image.h"
+#include "symbol_file.h"
+#include "target_map.h"
+
+namespace tobz::runtime_gen {
+
+using Problems = std::vector<std::string>;
+
+// The CommonModule linked alone with its area at target::load_address: exactly the block
+// 0x0100-0x0690, every binding label global and at its address, the model-query bytes in place.
+Problems check_common(const std::string& file, const MemoryImage& image, const SymbolMap& symbols,
+                      std::span<const target::BindingAddress> bindings);
+
+struct ModuleLink {
+    std::uint32_t base;
+    const MemoryImage* image;  // the module linked together with the CommonModule
+};
+
+struct ModuleResult {
+    std::vector<std::uint8_t> bytes;  // as linked at the first base
+    Problems problems;
+};
+
+// A module linked at two bases: one contiguous block at each base, nothing else besides the
+// CommonModule, the expected length, and the same bytes at both bases.
+ModuleResult check_module(const std::string& file, std::uint16_t expected_length,
+                          const ModuleLink& first, const ModuleLink& second);
+
+}  // namespace tobz::runtime_gen

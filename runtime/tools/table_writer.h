@@ -1,0 +1,19 @@
+// Writes the C++ definitions that runtime_tables.h declares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tobz::runtime_gen {
+
+struct ModuleBytes {
+    std::string_view name;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::string generate_tables_source(const std::vector<std::uint8_t>& common,
+                                   const std::vector<ModuleBytes>& modules);
+
+}  // namespace tobz::runtime_gen

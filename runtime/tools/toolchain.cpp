@@ -1,0 +1,121 @@
+#include "toolchain.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "text_format.h"
+
+namespace tobz::runtime_gen {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) {
+    std::string result = "'";
+    for (const char c : path.string()) {
+        if (c == '\'') {
+            result += "'\\''";
+        } else {
+            result += c;
+        }
+    }
+    return result + "'";
+}
+
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+
+CommandResult run_command(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        result.output = "cannot run: " + command;
+        return result;
+    }
+    char buffer[512];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, count);
+    }
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string diagnostic(const CommandResult& run, const std::string& tool) {
+    if (run.status == 0 && run.output.empty()) {
+        return {};
+    }
+    std::string text = tool + " exited with status " + std::to_string(run.status);
+    if (!run.output.empty()) {
+        text += ":\n" + run.output;
+        if (text.back() == '\n') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+std::filesystem::path with_suffix(std::filesystem::path stem, const char* suffix) {
+    stem += suffix;
+    return stem;
+}
+
+}  // namespace
+
+std::string assemble(const Toolchain& tools, const std::filesystem::path& source,
+                     const std::filesystem::path& object) {
+    std::error_code ignored;
+    std::filesystem::remove(object, ignored);
+    // No -g: a symbol that is neither defined nor declared .globl is an assembly error.
+    const auto run = run_command(quoted(tools.assembler) + " -plosw " + quoted(object) + " " +
+                                 quoted(source));
+    auto text = diagnostic(run, "sdasz80");
+    if (text.empty() && !std::filesystem::exists(object)) {
+        text = "sdasz80 wrote no object file";
+    }
+    return text;
+}
+
+LinkOutput link(const Toolchain& tools, const std::vector<std::filesystem::path>& objects,
+                const std::vector<AreaBase>& bases, const std::filesystem::path& output_stem) {
+    LinkOutput result;
+    const auto hex_path = with_suffix(output_stem, ".ihx");
+    const auto noi_path = with_suffix(output_stem, ".noi");
+    std::error_code ignored;
+    std::filesystem::remove(hex_path, ignored);
+    std::filesystem::remove(noi_path, ignored);
+
+    std::string command = quoted(tools.linker) + " -n -m -w -j -i";
+    for (const auto& base : bases) {
+        command += " -b " + base.area + "=" + hex16(base.address);
+    }
+    command += " " + quoted(hex_path);
+    for (const auto& object : objects) {
+        command += " " + quoted(object);
+    }
+    result.error = diagnostic(run_command(command), "sdldz80");
+    if (!result.error.empty()) {
+        return result;
+    }
+    auto hex = parse_intel_hex(read_file(hex_path));
+    if (!hex.error.empty()) {
+        result.error = hex_path.string() + ": " + hex.error;
+        return result;
+    }
+    result.image = hex.image;
+    result.symbols = parse_noice_symbols(read_file(noi_path));
+    return result;
+}
+
+}  // namespace tobz::runtime_gen
