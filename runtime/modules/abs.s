@@ -1,4 +1,15 @@
-; abs: placeholder of the right length until the module is written
+;; abs: ABS, the magnitude of A read as a signed byte
+;;   in:   A = value
+;;   out:  A = A for 0-127, 0 - A for 128-255 (128 stays 128)
+;;   uses: AF; keeps DE
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+
+abs:
+	rlca			; sign into carry without touching the other bits
+	jr nc,abs_plus
+	rrca
+	neg
+	ret
+abs_plus:
+	rrca
+	ret

@@ -1,4 +1,14 @@
-; array: placeholder of the right length until the module is written
+;; array: SQR and "{", read one array element
+;;   in:   A = index
+;;   out:  A = array_area[index]
+;;   uses: AF, BC, HL; keeps DE (the array value list holds an address there)
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+	.globl array_area
+
+array:
+	ld hl,#array_area
+	ld b,#0
+	ld c,a
+	add hl,bc
+	ld a,(hl)
+	ret

@@ -1,4 +1,14 @@
-; array_get: placeholder of the right length until the module is written
+;; array_get: address of an array element for the "=" value list
+;;   in:   A = index
+;;   out:  DE = address of element A; HL = A (H = 0)
+;;   uses: DE, HL, flags
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+	.globl array_area
+
+array_get:
+	ld hl,#array_area
+	ld e,a
+	ld d,#0
+	add hl,de
+	ex de,hl		; the compiled stores go through DE
+	ret

@@ -1,3 +1,7 @@
-; beep: placeholder of the right length until the module is written
+;; beep: BEEP, which has no effect; its operand is computed and ignored
+;;   in:   A (ignored)
+;;   uses: nothing
 	.area _MODULE
-	.db 0x00
+
+beep:
+	ret

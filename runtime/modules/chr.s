@@ -1,3 +1,8 @@
-; chr: placeholder of the right length until the module is written
+;; chr: CHR$, draw the glyph of character code A at the text cursor
+;;   in:   A = character code (0x00-0x1F are the glyphs in the array)
+;;   uses: as put_char, which returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl put_char
+
+chr:
+	jp put_char

@@ -1,4 +1,13 @@
-; clear: placeholder of the right length until the module is written
+;; clear: CLEAR, fill all 256 array elements (and so the 32 user glyphs)
+;;   in:   A = fill value
+;;   uses: BC, DE, HL, flags
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00
+	.globl array_area
+
+clear:
+	ld hl,#array_area
+	ld (hl),a
+	ld de,#array_area+1
+	ld bc,#255
+	ldir			; each copy reads the byte just written: a fill
+	ret

@@ -1,10 +1,52 @@
-; cos: placeholder of the right length until the module is written
+;; cos: COS, clear pixels in a run of columns with one pattern
+;;   in:   A = pattern (bit k for row graph_y + k; a 0 bit clears),
+;;         H = number of columns - 1 (255 gives 256);
+;;         graph_x, graph_y = first column and top row
+;;   out:  in each column from graph_x below 120, the rows of the 7-row
+;;         window whose pattern bit is 0 are cleared; other pixels stay
+;;   uses: AF, BC, DE, HL
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00
+	.globl graph_x, shift_pattern, read_column, lcd_address
+
+cos:
+	ld de,(graph_x)		; E = x, D = y (the two cells are one word)
+	ld b,h
+	inc b			; before shift_pattern overwrites H
+	cpl			; the bits to clear become 1 ...
+	call shift_pattern
+	ld a,l			; ... and after shifting 0, with 1 outside the window
+	cpl
+	ld l,a
+	ld a,h
+	cpl
+	ld h,a
+cos_column:
+	push bc
+	push hl
+	ld a,e
+	cp #120
+	jr nc,cos_next		; past the right edge: nothing to draw
+	push af
+	call read_column
+	and l
+	ld l,a
+	pop af
+	call lcd_address	; the reads moved the display's address
+	ld b,l
+	out (c),b
+	ld a,e
+	add a,#120		; the same column in line 1
+	push af
+	call read_column
+	and h
+	ld h,a
+	pop af
+	call lcd_address
+	ld b,h
+	out (c),b
+	inc e
+cos_next:
+	pop hl
+	pop bc
+	djnz cos_column
+	ret

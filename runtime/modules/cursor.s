@@ -1,3 +1,9 @@
-; cursor: placeholder of the right length until the module is written
+;; cursor: CURSOR, set the text cursor
+;;   in:   A = logical column; 240-255 silence all text output
+;;   uses: nothing else
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00
+	.globl text_col
+
+cursor:
+	ld (text_col),a
+	ret

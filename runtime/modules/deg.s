@@ -1,4 +1,21 @@
-; deg: placeholder of the right length until the module is written
+;; deg: DEG, write an inline run of column bytes at the text cursor
+;;   in:   behind the call a count byte (n - 1), then n column bytes
+;;   out:  returns behind the block; HL comes back unchanged
+;;   uses: AF, BC, alternate AF (put_column)
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00
+	.globl put_column
+
+deg:
+	ex (sp),hl		; HL at the count byte
+	ld b,(hl)
+	inc b			; 0xFF gives B = 0: 256 columns
+	inc hl
+deg_loop:
+	ld a,(hl)
+	inc hl
+	push bc
+	call put_column		; keeps HL
+	pop bc
+	djnz deg_loop
+	ex (sp),hl
+	ret

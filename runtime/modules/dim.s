@@ -1,5 +1,21 @@
-; dim: placeholder of the right length until the module is written
+;; dim: DIM, push A on the value stack
+;;   in:   A = value
+;;   out:  vstack_ptr one on, wrapping from the last byte of vstack to the
+;;         first; the byte stored there (the 129th push overwrites the oldest)
+;;   uses: F, HL
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00
+	.globl vstack_ptr, vstack
+
+dim:
+	push af
+	ld hl,(vstack_ptr)
+	inc hl
+	ld a,l
+	cp #<(vstack+128)	; one past the end; the low byte is enough
+	jr nz,dim_store
+	ld hl,#vstack
+dim_store:
+	ld (vstack_ptr),hl
+	pop af
+	ld (hl),a
+	ret

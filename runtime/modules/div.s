@@ -1,3 +1,9 @@
-; div: placeholder of the right length until the module is written
+;; div: "/", unsigned byte division
+;;   in:   A = dividend, H = divisor
+;;   out:  A = quotient, H = remainder (divisor 0: 255 and 0)
+;;   uses: as divide, which keeps DE and returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl divide
+
+div:
+	jp divide

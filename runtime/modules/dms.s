@@ -1,4 +1,15 @@
-; dms: placeholder of the right length until the module is written
+;; dms: DMS, play an inline string of note characters
+;;   in:   behind the call a count byte (n - 1), then n note characters
+;;   out:  returns behind the block; HL comes back unchanged
+;;   uses: AF, BC, DE (play_notes)
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+	.globl play_notes
+
+dms:
+	ex (sp),hl
+	ld b,(hl)
+	inc b			; 0 stands for 256, as play_notes counts it
+	inc hl
+	call play_notes		; leaves HL behind the last character
+	ex (sp),hl
+	ret

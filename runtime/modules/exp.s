@@ -1,4 +1,15 @@
-; exp: placeholder of the right length until the module is written
+;; exp: EXP, a single bit: 1 rotated left A times
+;;   in:   A
+;;   out:  A = 1 << (A mod 8)
+;;   uses: AF, B; keeps DE
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+
+exp:
+	ld b,a
+	or a
+	ld a,#1			; ld keeps the flags of the test
+	ret z
+exp_rotate:
+	rlca
+	djnz exp_rotate
+	ret

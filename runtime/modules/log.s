@@ -1,4 +1,15 @@
-; log: placeholder of the right length until the module is written
+;; log: LOG, the number of the lowest 1 bit
+;;   in:   A
+;;   out:  A = 0-7 (0 gives 0)
+;;   uses: AF, L; keeps DE
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00
+
+log:
+	ld l,a
+	ld a,#255
+log_shift:
+	inc a
+	srl l
+	ret c			; that was the lowest 1
+	jr nz,log_shift		; none left: 0 gives 0
+	ret

@@ -1,4 +1,14 @@
-; lprint: placeholder of the right length until the module is written
+;; lprint: LPRINT, A in decimal with at least two digits
+;;   in:   A = value
+;;   uses: as print_number, which returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00
+	.globl print_number, put_char
+
+lprint:
+	cp #10
+	jp nc,print_number
+	push af
+	ld a,#0x30		; the leading "0"
+	call put_char
+	pop af
+	jp print_number

@@ -1,3 +1,11 @@
-; mod: placeholder of the right length until the module is written
+;; mod: "%", remainder of the unsigned byte division
+;;   in:   A = dividend, H = divisor
+;;   out:  A = remainder (divisor 0 gives 0)
+;;   uses: AF, HL; keeps DE
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00
+	.globl divide
+
+mod:
+	call divide
+	ld a,h
+	ret

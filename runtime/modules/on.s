@@ -1,3 +1,11 @@
-; on: placeholder of the right length until the module is written
+;; on: ON, set the graphic origin of GRAD and COS
+;;   in:   A = column (graph_x), H = row offset (graph_y)
+;;   uses: A
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
+	.globl graph_x, graph_y
+
+on:
+	ld (graph_x),a
+	ld a,h
+	ld (graph_y),a
+	ret

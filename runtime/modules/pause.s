@@ -1,4 +1,14 @@
-; pause: placeholder of the right length until the module is written
+;; pause: PAUSE, wait A units, but only while a key is held
+;;   in:   A = units
+;;   uses: AF, BC (and what wait_units uses); ends the program on break,
+;;         tested only when a key is down
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+	.globl wait_units
+	.include "rom.inc"
+
+pause:
+	ld c,a			; the ROM keeps C
+	call rom_key_down
+	ret nc
+	ld a,c
+	jp wait_units

@@ -1,3 +1,9 @@
-; peek: placeholder of the right length until the module is written
+;; peek: PEEK, the byte of a display column
+;;   in:   A = logical column 0-239
+;;   out:  A = the column byte as the display holds it
+;;   uses: as read_column, which keeps DE and returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl read_column
+
+peek:
+	jp read_column

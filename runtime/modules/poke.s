@@ -1,3 +1,8 @@
-; poke: placeholder of the right length until the module is written
+;; poke: POKE, write one column byte at the text cursor
+;;   in:   A = column byte (bit 7 is written as 0)
+;;   uses: as put_column, which returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl put_column
+
+poke:
+	jp put_column

@@ -1,3 +1,8 @@
-; print: placeholder of the right length until the module is written
+;; print: PRINT, A in decimal without leading zeros
+;;   in:   A = value
+;;   uses: as print_number, which returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl print_number
+
+print:
+	jp print_number

@@ -1,5 +1,23 @@
-; printstr: placeholder of the right length until the module is written
+;; printstr: a quoted text, drawn from inline character codes
+;;   in:   behind the call a count byte (n - 1), then n character codes
+;;   out:  returns behind the block; HL comes back unchanged
+;;   uses: AF, BC, DE, alternate AF (put_char)
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+	.globl put_char
+
+printstr:
+	ex (sp),hl		; HL at the count byte
+	ld b,(hl)
+	inc b			; 0xFF gives B = 0: 256 characters
+	inc hl
+printstr_char:
+	ld a,(hl)
+	inc hl
+	push bc
+	push hl			; put_char does not keep HL or BC
+	call put_char
+	pop hl
+	pop bc
+	djnz printstr_char
+	ex (sp),hl
+	ret

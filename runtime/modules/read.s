@@ -1,4 +1,13 @@
-; read: placeholder of the right length until the module is written
+;; read: READ, the next DATA byte
+;;   in:   datap = address of the byte
+;;   out:  A = that byte; datap one on (there is no end mark)
+;;   uses: A, HL; keeps DE
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+	.globl datap
+
+read:
+	ld hl,(datap)
+	ld a,(hl)
+	inc hl
+	ld (datap),hl
+	ret

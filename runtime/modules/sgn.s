@@ -1,4 +1,14 @@
-; sgn: placeholder of the right length until the module is written
+;; sgn: SGN, the sign of A read as a signed byte
+;;   in:   A
+;;   out:  A = 0 for 0, 1 for 1-127, 255 for 128-255
+;;   uses: AF; keeps DE
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00
+
+sgn:
+	or a
+	ret z
+	rlca			; sign into carry
+	ld a,#1
+	ret nc
+	ld a,#255
+	ret

@@ -1,3 +1,8 @@
-; sin: placeholder of the right length until the module is written
+;; sin: SIN, one tone on the speaker
+;;   in:   A = half period (0: silence), H = duration (0: nothing)
+;;   uses: as tone, which returns for us
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl tone
+
+sin:
+	jp tone

@@ -1,4 +1,17 @@
-; stop: placeholder of the right length until the module is written
+;; stop: STOP, wait for a fresh key press
+;;   out:  returns once a key goes down after all keys were up; key code
+;;         0x52 ends the program instead
+;;   uses: AF and what the ROM uses
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
+	.globl end_prog
+	.include "rom.inc"
+
+stop:
+	call rom_key_down	; a key already held does not count
+	jr c,stop
+stop_press:
+	call rom_key_down
+	jr nc,stop_press
+	cp #0x52
+	ret nz
+	jp end_prog

@@ -1,5 +1,18 @@
-; tron: placeholder of the right length until the module is written
+;; tron: TRON, set one pixel
+;;   in:   A = x, H = y; outside 120 x 14 nothing changes
+;;   uses: AF, BC, HL
 	.area _MODULE
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00,0x00,0x00,0x00,0x00,0x00,0x00
-	.db 0x00,0x00
+	.globl pixel_address, read_column, lcd_address
+
+tron:
+	call pixel_address	; A = column, H = mask
+	ret nc
+	push af
+	call read_column
+	or h
+	ld h,a
+	pop af
+	call lcd_address	; the reads moved the display's address
+	ld b,h
+	out (c),b
+	ret

@@ -1,3 +1,8 @@
-; wait: placeholder of the right length until the module is written
+;; wait: WAIT, A units of waiting after the break test
+;;   in:   A = units (0: none)
+;;   uses: as wait_units, which returns for us (or ends the program)
 	.area _MODULE
-	.db 0x00,0x00,0x00
+	.globl wait_units
+
+wait:
+	jp wait_units
