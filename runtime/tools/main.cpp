@@ -77,6 +77,7 @@ std::string file_problem(const fs::path& file, const std::string& text) {
 
 struct CommonBuild {
     fs::path object;
+    MemoryImage image;  // the CommonModule linked alone
     std::vector<std::uint8_t> bytes;
     Problems problems;
 };
@@ -102,6 +103,7 @@ CommonBuild build_common(const Options& options) {
     }
     result.problems = check_common(file.string(), linked.image, linked.symbols,
                                    tobz::target::binding_addresses);
+    result.image = linked.image;
     result.bytes = linked.image.slice(tobz::target::load_address,
                                       tobz::target::load_address + tobz::target::common_module_size);
     return result;
@@ -119,7 +121,7 @@ LinkOutput link_module_at(const Options& options, const fs::path& common_object,
                 {{"_CODE", tobz::target::load_address}, {"_MODULE", base}}, stem);
 }
 
-ModuleBuild build_module(const Options& options, const fs::path& common_object,
+ModuleBuild build_module(const Options& options, const CommonBuild& common,
                          const tobz::runtime::ModuleSpec& spec) {
     ModuleBuild result;
     const auto file = options.modules / (std::string{spec.name} + ".s");
@@ -133,17 +135,18 @@ ModuleBuild build_module(const Options& options, const fs::path& common_object,
         result.problems.push_back(file_problem(file, assembled));
         return result;
     }
-    const auto first = link_module_at(options, common_object, object, spec.name, first_module_base);
+    const auto first = link_module_at(options, common.object, object, spec.name, first_module_base);
     const auto second =
-        link_module_at(options, common_object, object, spec.name, second_module_base);
+        link_module_at(options, common.object, object, spec.name, second_module_base);
     for (const auto* linked : {&first, &second}) {
         if (!linked->error.empty()) {
             result.problems.push_back(file_problem(file, linked->error));
             return result;
         }
     }
-    auto checked = check_module(file.string(), spec.length, {first_module_base, &first.image},
-                                {second_module_base, &second.image});
+    auto checked = check_module(file.string(), spec.length, common.image,
+                                {first_module_base, &first.image, &first.symbols},
+                                {second_module_base, &second.image, &second.symbols});
     result.bytes = std::move(checked.bytes);
     result.problems = std::move(checked.problems);
     return result;
@@ -206,7 +209,7 @@ int main(int argc, char** argv) {
         if (common.object.empty() || !fs::exists(common.object)) {
             break;  // modules link against the CommonModule's object
         }
-        auto built = build_module(*options, common.object, spec);
+        auto built = build_module(*options, common, spec);
         append(problems, built.problems);
         modules.push_back({spec.name, std::move(built.bytes)});
     }

@@ -39,7 +39,8 @@ std::string describe_bytes(const MemoryImage& image, std::uint32_t first, std::s
 void check_common_extent(const std::string& file, const MemoryImage& image, Problems& problems) {
     std::uint32_t expected = common_first;
     std::uint32_t count = 0;
-    for (const auto& run : image.runs()) {
+    const auto runs = image.runs();
+    for (const auto& run : runs) {
         count += run.end - run.first;
         if (run.end <= common_first || run.first >= common_end) {
             problems.push_back(file + ": bytes outside the CommonModule block 0x0100-0x0690 at " +
@@ -60,6 +61,10 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
         }
         expected = std::max(expected, std::min(run.end, common_end));
     }
+    if (runs.empty()) {
+        problems.push_back(file + ": the link holds no bytes; is everything in .area _CODE?");
+        return;
+    }
     if (expected < common_end) {
         problems.push_back(file + ": the CommonModule ends early, no bytes at " +
                            describe({expected, common_end}));
@@ -67,8 +72,8 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
     if (!problems.empty()) {
         problems.push_back(file + ": the CommonModule must be exactly " +
                            std::to_string(target::common_module_size) +
-                           " bytes at 0x0100-0x0690; the link holds " + std::to_string(count) +
-                           " bytes");
+                           " bytes at 0x0100-0x0690; its link holds " + std::to_string(count) +
+                           " bytes over " + describe({runs.front().first, runs.back().end}));
     }
 }
 
@@ -114,41 +119,60 @@ struct ModuleBlock {
     Problems problems;
 };
 
-// A run of written addresses with the CommonModule cut out of it: up to two pieces.
-std::vector<AddressRange> outside_common(const AddressRange& run) {
-    std::vector<AddressRange> pieces;
-    if (run.first < common_first) {
-        pieces.push_back({run.first, std::min(run.end, common_first)});
+// The runs of addresses that the module's link wrote and the CommonModule's own link did not.
+std::vector<AddressRange> own_runs(const MemoryImage& linked, const MemoryImage& common) {
+    std::vector<AddressRange> runs;
+    for (std::uint32_t address = 0; address < 0x10000; ++address) {
+        if (!linked.written(address) || common.written(address)) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().end == address) {
+            ++runs.back().end;
+        } else {
+            runs.push_back({address, address + 1});
+        }
     }
-    if (run.end > common_end) {
-        pieces.push_back({std::max(run.first, common_end), run.end});
-    }
-    return pieces;
+    return runs;
 }
 
-// The module's own bytes: everything the link wrote apart from the CommonModule, which must be
-// one run starting at the base.
-ModuleBlock module_block(const std::string& file, const ModuleLink& link) {
+// The module's own bytes, which must be one run starting at the base.
+ModuleBlock module_block(const std::string& file, const MemoryImage& common,
+                         const ModuleLink& link) {
     ModuleBlock block;
     bool found = false;
-    for (const auto& run : link.image->runs()) {
-        for (const auto& piece : outside_common(run)) {
-            if (piece.first == link.base && !found) {
-                block.bytes = link.image->slice(piece.first, piece.end);
-                found = true;
-                continue;
-            }
-            block.problems.push_back(
-                file + ": linked at " + hex16(link.base) + ", bytes outside its block at " +
-                describe(piece) +
-                "; a module is one .area _MODULE of contiguous bytes (a .ds leaves a hole)");
+    for (const auto& run : own_runs(*link.image, common)) {
+        if (run.first == link.base && !found) {
+            block.bytes = link.image->slice(run.first, run.end);
+            found = true;
+            continue;
         }
+        block.problems.push_back(
+            file + ": linked at " + hex16(link.base) + ", bytes outside its block at " +
+            describe(run) +
+            "; a module is one .area _MODULE of contiguous bytes (a .ds leaves a hole)");
     }
     if (!found) {
         block.problems.push_back(file + ": linked at " + hex16(link.base) +
                                  ", no bytes at its base; is its code in .area _MODULE?");
     }
     return block;
+}
+
+// Bytes in another area would be linked wherever that area lands, not behind the module's call.
+Problems foreign_areas(const std::string& file, const SymbolMap& symbols) {
+    Problems problems;
+    for (const auto& [name, value] : symbols) {
+        if (!name.starts_with("l__") || value == 0) {
+            continue;
+        }
+        const auto area = name.substr(2);  // l__MODULE is the length of _MODULE
+        if (area == "_CODE" || area == "_MODULE") {
+            continue;
+        }
+        problems.push_back(file + ": area " + area + " holds " + std::to_string(value) +
+                           " bytes; all of a module's bytes belong in .area _MODULE");
+    }
+    return problems;
 }
 
 std::string position_dependence(const std::string& file, const ModuleLink& first,
@@ -179,11 +203,17 @@ Problems check_common(const std::string& file, const MemoryImage& image, const S
 }
 
 ModuleResult check_module(const std::string& file, std::uint16_t expected_length,
-                          const ModuleLink& first, const ModuleLink& second) {
+                          const MemoryImage& common, const ModuleLink& first,
+                          const ModuleLink& second) {
     ModuleResult result;
-    auto at_first = module_block(file, first);
-    auto at_second = module_block(file, second);
-    result.problems = at_first.problems;
+    result.problems = foreign_areas(file, *first.symbols);
+    if (!result.problems.empty()) {
+        return result;
+    }
+    auto at_first = module_block(file, common, first);
+    auto at_second = module_block(file, common, second);
+    result.problems.insert(result.problems.end(), at_first.problems.begin(),
+                           at_first.problems.end());
     result.problems.insert(result.problems.end(), at_second.problems.begin(),
                            at_second.problems.end());
     if (!result.problems.empty()) {

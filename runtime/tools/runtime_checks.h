@@ -24,6 +24,7 @@ Problems check_common(const std::string& file, const MemoryImage& image, const S
 struct ModuleLink {
     std::uint32_t base;
     const MemoryImage* image;  // the module linked together with the CommonModule
+    const SymbolMap* symbols;  // of that link, with the l__AREA length of each area
 };
 
 struct ModuleResult {
@@ -31,9 +32,11 @@ struct ModuleResult {
     Problems problems;
 };
 
-// A module linked at two bases: one contiguous block at each base, nothing else besides the
-// CommonModule, the expected length, and the same bytes at both bases.
+// A module linked at two bases: all its bytes in area _MODULE, one contiguous block at each base,
+// nothing else besides the CommonModule, the expected length, and the same bytes at both bases.
+// common is the CommonModule's own link: what it wrote is not the module's.
 ModuleResult check_module(const std::string& file, std::uint16_t expected_length,
-                          const ModuleLink& first, const ModuleLink& second);
+                          const MemoryImage& common, const ModuleLink& first,
+                          const ModuleLink& second);
 
 }  // namespace tobz::runtime_gen

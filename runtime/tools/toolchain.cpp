@@ -58,9 +58,10 @@ std::string diagnostic(const CommandResult& run, const std::string& tool) {
     }
     std::string text = tool + " exited with status " + std::to_string(run.status);
     if (!run.output.empty()) {
-        text += ":\n" + run.output;
-        if (text.back() == '\n') {
-            text.pop_back();
+        const auto first = run.output.find_first_not_of("\n");
+        const auto last = run.output.find_last_not_of("\n");
+        if (first != std::string::npos) {
+            text += ":\n" + run.output.substr(first, last - first + 1);
         }
     }
     return text;
