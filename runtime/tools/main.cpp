@@ -95,17 +95,17 @@ CommonBuild build_common(const Options& options) {
         result.problems.push_back(file_problem(file, assembled));
         return result;
     }
-    const auto linked = link(options.tools, {result.object}, {{"_CODE", tobz::target::load_address}},
-                             options.work / "common");
+    const auto linked = link(options.tools, {result.object},
+                             {{"_CODE", tobz::target::load_address}}, options.work / "common");
     if (!linked.error.empty()) {
         result.problems.push_back(file_problem(file, linked.error));
         return result;
     }
-    result.problems = check_common(file.string(), linked.image, linked.symbols,
-                                   tobz::target::binding_addresses);
+    result.problems =
+        check_common(file.string(), linked.image, linked.symbols, tobz::target::binding_addresses);
     result.image = linked.image;
-    result.bytes = linked.image.slice(tobz::target::load_address,
-                                      tobz::target::load_address + tobz::target::common_module_size);
+    result.bytes = linked.image.slice(
+        tobz::target::load_address, tobz::target::load_address + tobz::target::common_module_size);
     return result;
 }
 
@@ -192,8 +192,9 @@ int report(const Problems& problems) {
 int main(int argc, char** argv) {
     const auto options = parse_options(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: tobz_runtime_gen --sdas PATH --sdld PATH --common FILE.s "
-                             "--modules DIR --work DIR --out FILE\n");
+        std::fprintf(stderr,
+                     "usage: tobz_runtime_gen --sdas PATH --sdld PATH --common FILE.s "
+                     "--modules DIR --work DIR --out FILE\n");
         return 2;
     }
     std::error_code error;

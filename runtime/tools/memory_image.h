@@ -16,7 +16,7 @@ struct AddressRange {
 };
 
 class MemoryImage {
-public:
+  public:
     // Records a byte; false when the address was already written (two areas overlap).
     bool store(std::uint32_t address, std::uint8_t value);
     [[nodiscard]] bool written(std::uint32_t address) const { return written_.test(address); }
@@ -25,7 +25,7 @@ public:
     [[nodiscard]] std::vector<AddressRange> runs() const;
     [[nodiscard]] std::vector<std::uint8_t> slice(std::uint32_t first, std::uint32_t end) const;
 
-private:
+  private:
     std::array<std::uint8_t, 0x10000> bytes_{};
     std::bitset<0x10000> written_;
 };

@@ -83,8 +83,8 @@ void check_bindings(const std::string& file, const SymbolMap& symbols,
         const auto found = symbols.find(binding.name);
         if (found == symbols.end()) {
             problems.push_back(file + ": binding label " + std::string{binding.name} +
-                               " is missing; define it as a global (" +
-                               std::string{binding.name} + "::) at " + hex16(binding.address));
+                               " is missing; define it as a global (" + std::string{binding.name} +
+                               "::) at " + hex16(binding.address));
             continue;
         }
         if (found->second != binding.address) {
@@ -220,8 +220,7 @@ ModuleResult check_module(const std::string& file, std::uint16_t expected_length
         return result;
     }
     if (at_first.bytes.size() != expected_length) {
-        result.problems.push_back(file + ": assembles to " +
-                                  std::to_string(at_first.bytes.size()) +
+        result.problems.push_back(file + ": assembles to " + std::to_string(at_first.bytes.size()) +
                                   " bytes, module_table.h gives it " +
                                   std::to_string(expected_length));
     }

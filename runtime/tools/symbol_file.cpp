@@ -30,7 +30,8 @@ void read_definition(std::string_view line, SymbolMap& symbols) {
     }
     value.remove_prefix(2);
     std::uint32_t address = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), address, 16);
+    const auto [end, error] =
+        std::from_chars(value.data(), value.data() + value.size(), address, 16);
     if (error != std::errc{} || end != value.data() + value.size()) {
         return;
     }

@@ -1,9 +1,10 @@
 #include "toolchain.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "text_format.h"
 
@@ -79,8 +80,8 @@ std::string assemble(const Toolchain& tools, const std::filesystem::path& source
     std::error_code ignored;
     std::filesystem::remove(object, ignored);
     // No -g: a symbol that is neither defined nor declared .globl is an assembly error.
-    const auto run = run_command(quoted(tools.assembler) + " -plosw " + quoted(object) + " " +
-                                 quoted(source));
+    const auto run =
+        run_command(quoted(tools.assembler) + " -plosw " + quoted(object) + " " + quoted(source));
     auto text = diagnostic(run, "sdasz80");
     if (text.empty() && !std::filesystem::exists(object)) {
         text = "sdasz80 wrote no object file";
