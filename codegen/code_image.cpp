@@ -1,0 +1,14 @@
+#include "codegen/code_image.h"
+
+#include <algorithm>
+
+namespace tobz {
+
+bool CodeImage::append(std::span<const std::uint8_t> block) {
+    if (!fits(block.size())) return false;
+    std::copy(block.begin(), block.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+    cursor_ += block.size();
+    return true;
+}
+
+}  // namespace tobz

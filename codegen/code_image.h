@@ -1,0 +1,51 @@
+// The program image: target 0x0100 upward, written once, front to back. Nothing is ever written
+// outside its 32768 bytes; emitters ask `fits` first and report "program too large" instead.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "runtime/target_map.h"
+
+namespace tobz {
+
+class CodeImage {
+public:
+    static constexpr std::size_t capacity = target::image_capacity;
+
+    std::size_t cursor() const { return cursor_; }
+    std::uint16_t current_address() const {
+        return static_cast<std::uint16_t>(target::load_address + cursor_);
+    }
+    bool fits(std::size_t count) const { return count <= capacity - cursor_; }
+
+    void emit_byte(std::uint8_t value) {
+        if (!fits(1)) return;
+        bytes_[cursor_++] = value;
+    }
+    void emit_word(std::uint16_t value) {
+        emit_byte(static_cast<std::uint8_t>(value & 0xFF));
+        emit_byte(static_cast<std::uint8_t>(value >> 8));
+    }
+    // Leaves two bytes for a fixup to fill in later.
+    void reserve_word() {
+        if (fits(2)) cursor_ += 2;
+    }
+    void patch_word(std::size_t index, std::uint16_t value) {
+        if (index + 2 > cursor_) return;
+        bytes_[index] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes_[index + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    // Copies a block of ready code; false (and nothing copied) when it does not fit.
+    bool append(std::span<const std::uint8_t> block);
+
+    std::span<const std::uint8_t> bytes() const { return {bytes_.data(), cursor_}; }
+
+private:
+    std::array<std::uint8_t, capacity> bytes_{};
+    std::size_t cursor_ = 0;
+};
+
+}  // namespace tobz

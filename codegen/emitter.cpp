@@ -1,0 +1,179 @@
+#include "codegen/emitter.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <initializer_list>
+
+#include "codegen/compilation.h"
+#include "codegen/listing_names.h"
+#include "codegen/routine_ids.h"
+#include "runtime/target_map.h"
+#include "scanner/compile_error.h"
+
+namespace tobz {
+
+namespace {
+
+constexpr std::uint8_t lo(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+constexpr std::uint8_t hi(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+
+__attribute__((format(printf, 2, 3))) Instruction form(std::initializer_list<std::uint8_t> bytes,
+                                                      const char* format, ...) {
+    Instruction instruction;
+    for (std::uint8_t byte : bytes) instruction.bytes[instruction.length++] = byte;
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(instruction.text.data(), instruction.text.size(), format, args);
+    va_end(args);
+    const int kept = length < 0 ? 0 : length;
+    const auto limit = static_cast<int>(instruction.text.size() - 1);
+    instruction.text_length = static_cast<std::uint8_t>(kept < limit ? kept : limit);
+    return instruction;
+}
+
+Instruction with_ref(Instruction instruction, SymbolKey key) {
+    instruction.has_ref = true;
+    instruction.ref = key;
+    return instruction;
+}
+
+// ALU opcodes of add, sub, and, or: the H form; (HL) is +2, the immediate form +0x42.
+std::uint8_t alu_base(RoutineId op) {
+    constexpr std::uint8_t h_forms[] = {0x84, 0x94, 0xA4, 0xB4};
+    return h_forms[(op - routine::op_add) & 3];
+}
+
+Instruction one_byte(std::uint8_t byte, const char* text) { return form({byte}, "%s", text); }
+
+}  // namespace
+
+int emit(Compilation& compilation, const Instruction& instruction) {
+    CodeImage& image = compilation.image;
+    if (!image.fits(instruction.length + (instruction.has_ref ? 2u : 0u))) return program_too_large;
+    for (std::uint8_t i = 0; i < instruction.length; ++i) image.emit_byte(instruction.bytes[i]);
+    if (instruction.has_ref) {
+        if (int result = emit_symbol_ref(compilation, instruction.ref); result < 0) return result;
+    }
+    compilation.listing.write(instruction.listing_line());
+    return 0;
+}
+
+int emit_all(Compilation& compilation, std::initializer_list<Instruction> forms) {
+    for (const Instruction& instruction : forms) {
+        if (int result = emit(compilation, instruction); result < 0) return result;
+    }
+    return 0;
+}
+
+std::uint8_t jump_opcode(RoutineId kind) {
+    switch (kind) {
+        case routine::jp_c: return 0xDA;
+        case routine::jp_nc: return 0xD2;
+        case routine::jp_nz: return 0xC2;
+        case routine::jp_z: return 0xCA;
+        default: return 0xC3;
+    }
+}
+
+Instruction call_module(RoutineId id) {
+    return with_ref(form({0xCD}, "\tcall %s\n", routine_name(id)), module_key(id));
+}
+
+Instruction call_label(SymbolKey label) {
+    return with_ref(form({0xCD}, "\tcall %s\n", label_name(label.first, label.second).c_str()), label);
+}
+
+Instruction push_af() { return one_byte(0xF5, "\tpush af\n"); }
+Instruction pop_af() { return one_byte(0xF1, "\tpop af\n"); }
+Instruction ld_h_a() { return one_byte(0x67, "\tld h,a\n"); }
+
+Instruction ld_a_variable(char variable) {
+    const std::uint16_t address = variable_address(variable);
+    return form({0x3A, lo(address), hi(address)}, "\tld a,(#0x%04x) ; %s\n", address,
+                variable_name(variable).c_str());
+}
+
+Instruction ld_variable_a(char variable) {
+    const std::uint16_t address = variable_address(variable);
+    return form({0x32, lo(address), hi(address)}, "\tld (#0x%04x),a ; %s\n", address,
+                variable_name(variable).c_str());
+}
+
+Instruction ld_hl_variable(char variable) {
+    const std::uint16_t address = variable_address(variable);
+    return form({0x21, lo(address), hi(address)}, "\tld hl,#0x%04x ; %s\n", address,
+                variable_name(variable).c_str());
+}
+
+Instruction ld_h_hl() { return one_byte(0x66, "\tld h,(hl)\n"); }
+Instruction xor_a() { return one_byte(0xAF, "\txor a\n"); }
+Instruction ld_a_n(std::uint8_t n) { return form({0x3E, n}, "\tld a,#%d\n", n); }
+Instruction ld_h_n(std::uint8_t n) { return form({0x26, n}, "\tld h,#%d\n", n); }
+Instruction inc_a() { return one_byte(0x3C, "\tinc a\n"); }
+Instruction dec_a() { return one_byte(0x3D, "\tdec a\n"); }
+
+Instruction alu_h(RoutineId op) { return form({alu_base(op)}, "\t%s h\n", routine_name(op)); }
+
+Instruction alu_hl(RoutineId op) {
+    return form({static_cast<std::uint8_t>(alu_base(op) + 2)}, "\t%s (hl)\n", routine_name(op));
+}
+
+Instruction alu_n(RoutineId op, std::uint8_t n) {
+    return form({static_cast<std::uint8_t>(alu_base(op) + 0x42), n}, "\t%s #%d\n", routine_name(op), n);
+}
+
+Instruction or_a() { return one_byte(0xB7, "\tor a\n"); }
+Instruction cp_h() { return one_byte(0xBC, "\tcp h\n"); }
+Instruction ld_de_a() { return one_byte(0x12, "\tld (de),a\n"); }
+Instruction inc_de() { return one_byte(0x13, "\tinc de\n"); }
+Instruction ret() { return one_byte(0xC9, "\tret\n"); }
+Instruction inc_sp() { return one_byte(0x33, "\tinc SP\n"); }
+
+Instruction jp_line_top(std::uint16_t line_top, int line) {
+    return form({0xC3, lo(line_top), hi(line_top)}, "\tjp line%d_top\n", line);
+}
+
+Instruction jp_label(SymbolKey label) {
+    return with_ref(form({0xC3}, "\tjp %s\n", label_name(label.first, label.second).c_str()), label);
+}
+
+Instruction jp_restart_prog() {
+    return form({0xC3, lo(target::restart_prog), hi(target::restart_prog)},
+                "\tjp 0x%04x ; restart_prog\n", target::restart_prog);
+}
+
+Instruction jp_end_prog() {
+    return form({0xC3, lo(target::end_prog), hi(target::end_prog)}, "\tjp 0x%04x ; end_prog\n",
+                target::end_prog);
+}
+
+Instruction ld_hl_label(SymbolKey label) {
+    return with_ref(form({0x21}, "\tld hl,#%s\n", label_name(label.first, label.second).c_str()), label);
+}
+
+// The four-byte ED 63 form of ld (nn),hl, which the runtime's byte counts rely on.
+Instruction ld_datap_hl() {
+    return form({0xED, 0x63, lo(target::datap), hi(target::datap)}, "\tld (#datap),hl\n");
+}
+
+Instruction jp_cc_line_top(RoutineId kind, std::uint16_t line_top, int line) {
+    return form({jump_opcode(kind), lo(line_top), hi(line_top)}, "\t%s,line%d_top\n",
+                routine_name(kind), line);
+}
+
+Instruction jp_cc_label(RoutineId kind, SymbolKey label) {
+    return with_ref(form({jump_opcode(kind)}, "\t%s,%s\n", routine_name(kind),
+                         label_name(label.first, label.second).c_str()),
+                    label);
+}
+
+Instruction jp_cc_line_end(RoutineId kind, int line) {
+    return with_ref(form({jump_opcode(kind)}, "\t%s,line%d_last\n", routine_name(kind), line),
+                    line_end_key);
+}
+
+Instruction db_decimal(std::uint8_t n) { return form({n}, "\t.db %d\n", n); }
+Instruction db_hex(std::uint8_t n) { return form({n}, "\t.db 0x%02x\n", n); }
+Instruction db_character(std::uint8_t n) { return form({n}, "\t.db 0x%02x ; %c\n", n, n); }
+
+}  // namespace tobz

@@ -1,0 +1,84 @@
+#include "codegen/listing_names.h"
+
+namespace tobz {
+
+namespace {
+
+constexpr const char* module_names[] = {
+    "?",       "abs",    "aread", "array", "array_get", "array_set", "beep",  "chr",
+    "clear",   "cls",    "cos",   "cursor", "deg",      "dim",       "div",   "dms",
+    "exp",     "grad",   "inkey", "input", "int",       "log",       "lprint", "mod",
+    "mul",     "on",     "pause", "peek",  "pi",        "poke",      "print", "printstr",
+    "read",    "rnd",    "sgn",   "sin",   "stop",      "troff",     "tron",  "val",
+    "wait",
+};
+
+constexpr const char* inline_names[] = {
+    "add", "sub", "and", "or", "jp c", "jp nc", "jp nz", "jp z",
+};
+
+struct SignName {
+    char sign;
+    const char* name;
+};
+
+constexpr SignName label_signs[] = {
+    {'@', "at"}, {';', "se"}, {'<', "lt"}, {'=', "eq"}, {'>', "gt"}, {'?', "qu"},
+};
+
+// "#" "$" "%" "&" in sigil order.
+constexpr char sigil_letters[] = {'s', 'd', 'p', 'a'};
+
+char lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+}  // namespace
+
+void ShortName::append(std::string_view text) {
+    for (char ch : text) append(ch);
+}
+
+void ShortName::append(char ch) {
+    if (length_ + 1u >= text_.size()) return;
+    text_[length_++] = ch;
+    text_[length_] = '\0';
+}
+
+std::uint16_t variable_address(char ch) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(upper(ch)) + 211);
+}
+
+ShortName variable_name(char ch) {
+    ShortName name;
+    name.append("var_");
+    if (ch == '@') {
+        name.append("at");
+    } else {
+        name.append(lower(ch));
+    }
+    return name;
+}
+
+ShortName label_name(std::uint8_t sigil, std::uint8_t second) {
+    ShortName name;
+    name.append("label_");
+    const unsigned index = static_cast<unsigned>(sigil - '#');
+    name.append(index < 4 ? sigil_letters[index] : '?');
+    name.append('_');
+    for (const SignName& row : label_signs) {
+        if (row.sign == static_cast<char>(second)) {
+            name.append(row.name);
+            return name;
+        }
+    }
+    name.append(lower(static_cast<char>(second)));
+    return name;
+}
+
+const char* routine_name(RoutineId id) {
+    if ((id & 0x80) == 0) return id < std::size(module_names) ? module_names[id] : "?";
+    const unsigned index = id & 0x7Fu;
+    return index < std::size(inline_names) ? inline_names[index] : "?";
+}
+
+}  // namespace tobz

@@ -1,0 +1,139 @@
+#include "codegen/symbol_table.h"
+
+#include "codegen/compilation.h"
+#include "codegen/emitter.h"
+#include "scanner/compile_error.h"
+
+namespace tobz {
+
+namespace {
+
+constexpr std::int32_t module_row = 4;
+
+std::int32_t key_row(SymbolKey key) {
+    if (key.first == 0xFF) return module_row;
+    if (key.first >= '#' && key.first <= '&') return key.first - '#';
+    return -1;
+}
+
+}  // namespace
+
+SymbolTable::SymbolTable() : pool_(fixup_capacity) {
+    slots_.fill(-1);
+    // Free nodes are chained through next, so taking and giving back a node is constant work.
+    for (std::size_t i = 0; i < pool_.size(); ++i) {
+        pool_[i].next = i + 1 < pool_.size() ? static_cast<std::int32_t>(i + 1) : no_fixup;
+    }
+}
+
+std::int32_t SymbolTable::slot_of(SymbolKey key) const {
+    const std::int32_t row = key_row(key);
+    if (row < 0) return -1;
+    return slots_[static_cast<std::size_t>(row * 256 + key.second)];
+}
+
+const SymbolEntry* SymbolTable::find_symbol(SymbolKey key) const {
+    const std::int32_t slot = slot_of(key);
+    return slot < 0 ? nullptr : &entries_[static_cast<std::size_t>(slot)];
+}
+
+SymbolEntry* SymbolTable::claim(SymbolKey key) {
+    const std::int32_t slot = slot_of(key);
+    if (slot >= 0) return &entries_[static_cast<std::size_t>(slot)];
+    const std::int32_t row = key_row(key);
+    if (row < 0 || used_ == capacity) return nullptr;
+    SymbolEntry& entry = entries_[used_];
+    entry.key = key;
+    slots_[static_cast<std::size_t>(row * 256 + key.second)] = static_cast<std::int16_t>(used_);
+    ++used_;
+    return &entry;
+}
+
+int SymbolTable::define_symbol(SymbolKey key, std::uint16_t address, CodeImage& image) {
+    SymbolEntry* entry = claim(key);
+    if (entry == nullptr) return too_many_symbols;
+    if (entry->address != 0) return duplicate_label;
+    entry->address = address;
+    std::int32_t node = entry->fixups;
+    while (node != no_fixup) {
+        FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
+        image.patch_word(static_cast<std::size_t>(fixup.where), address);
+        const std::int32_t next = fixup.next;
+        fixup.where = no_fixup;
+        fixup.next = free_head_;
+        free_head_ = node;
+        --pending_;
+        node = next;
+    }
+    entry->fixups = no_fixup;
+    entry->last_fixup = no_fixup;
+    return 0;
+}
+
+int SymbolTable::take_fixup(SymbolEntry& entry, std::size_t where) {
+    if (free_head_ == no_fixup) return too_many_symbols;
+    const std::int32_t node = free_head_;
+    FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
+    free_head_ = fixup.next;
+    fixup.where = static_cast<std::int32_t>(where);
+    fixup.next = no_fixup;
+    if (entry.last_fixup == no_fixup) {
+        entry.fixups = node;
+    } else {
+        pool_[static_cast<std::size_t>(entry.last_fixup)].next = node;
+    }
+    entry.last_fixup = node;
+    ++pending_;
+    return 0;
+}
+
+int SymbolTable::emit_symbol_ref(SymbolKey key, CodeImage& image) {
+    if (!image.fits(2)) return program_too_large;
+    SymbolEntry* entry = claim(key);
+    if (entry == nullptr) return too_many_symbols;
+    if (entry->address != 0) {
+        image.emit_word(entry->address);
+        return 0;
+    }
+    if (int result = take_fixup(*entry, image.cursor()); result < 0) return result;
+    image.reserve_word();
+    return 0;
+}
+
+void SymbolTable::reset_symbol(SymbolKey key) {
+    const std::int32_t slot = slot_of(key);
+    if (slot < 0) return;
+    SymbolEntry& entry = entries_[static_cast<std::size_t>(slot)];
+    std::int32_t node = entry.fixups;
+    while (node != no_fixup) {
+        FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
+        const std::int32_t next = fixup.next;
+        fixup.where = no_fixup;
+        fixup.next = free_head_;
+        free_head_ = node;
+        --pending_;
+        node = next;
+    }
+    entry.address = 0;
+    entry.fixups = no_fixup;
+    entry.last_fixup = no_fixup;
+}
+
+int emit_symbol_ref(Compilation& compilation, SymbolKey key) {
+    return compilation.symbols.emit_symbol_ref(key, compilation.image);
+}
+
+int emit_module_call(Compilation& compilation, RoutineId id) {
+    return emit(compilation, call_module(id));
+}
+
+int close_line(Compilation& compilation) {
+    const int result = compilation.symbols.define_symbol(
+        line_end_key, compilation.image.current_address(), compilation.image);
+    if (result < 0) return result;
+    compilation.symbols.reset_symbol(line_end_key);
+    compilation.listing.format("line%d_last:\n\n", compilation.line_number);
+    return 0;
+}
+
+}  // namespace tobz

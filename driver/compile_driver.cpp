@@ -1,0 +1,253 @@
+#include "driver/compile_driver.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "codegen/compilation.h"
+#include "codegen/emitter.h"
+#include "codegen/module_linker.h"
+#include "codegen/statement_compiler.h"
+#include "codegen/symbol_table.h"
+#include "driver/source_lines.h"
+#include "output/hex_writer.h"
+#include "output/listing.h"
+#include "output/output_file.h"
+#include "scanner/compile_error.h"
+#include "scanner/source_cursor.h"
+
+#ifndef TOBZ_VERSION
+#define TOBZ_VERSION "0"
+#endif
+
+namespace tobz {
+
+namespace {
+
+constexpr std::string_view usage_line = "USAGE: tobz [source file]\n";
+
+constexpr std::string_view help_text =
+    "USAGE: tobz [source file]\n"
+    "\n"
+    "Compiles a program in tobz BASIC into a Z80 image for the pocket computer.\n"
+    "Writes two files next to the source, named after it without its last extension:\n"
+    "  <base>.asm  the assembly listing, each source line repeated as a comment\n"
+    "  <base>.ihx  the program image from 0x0100 in Intel HEX format\n"
+    "On success prints \"Completed. <base>.ihx 0100-<last address>\" and exits with 0;\n"
+    "errors go to standard error as path:line:column:message and the exit status is 1.\n"
+    "\n"
+    "  --help     show this text (as the only argument)\n"
+    "  --version  show the version (as the only argument)\n";
+
+template <typename... Args>
+std::string printed(const char* format, Args... args) {
+    char text[512];
+    const int length = std::snprintf(text, sizeof text, format, args...);
+    if (length <= 0) return {};
+    return {text, static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length)
+                                                                 : sizeof text - 1};
+}
+
+// The path with its last extension cut off; a dot inside a folder or drive part is kept.
+std::string base_name(std::string_view path) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        const char ch = path[i - 1];
+        if (ch == '.') return std::string(path.substr(0, i - 1));
+        if (ch == '/' || ch == '\\' || ch == ':') break;
+    }
+    return std::string(path);
+}
+
+// One compilation of one source text, in memory.
+class CompileRun {
+public:
+    CompileRun(std::string_view source, std::string_view source_path, const RuntimeImage& runtime)
+        : source_(source),
+          path_(source_path),
+          compilation_(std::make_unique<Compilation>(runtime)) {}
+
+    CompileOutcome run();
+
+private:
+    int start_image();
+    int compile_lines();
+    int compile_line(std::string_view line);
+    int finish_image();
+    int fail_at(std::string_view line, std::size_t offset, int code);
+    int fail_whole(const std::string& message);
+    void echo_ignored(std::string_view line);
+
+    std::string_view source_;
+    std::string path_;
+    std::unique_ptr<Compilation> compilation_;
+    LineBuffer buffer_;
+    bool ignoring_ = false;
+    std::string err_;
+};
+
+CompileOutcome CompileRun::run() {
+    CompileOutcome outcome{1, {}, {}, {}, {}};
+    Compilation& c = *compilation_;
+    const bool compiled = start_image() >= 0 && compile_lines() >= 0 && finish_image() >= 0;
+    outcome.err = std::move(err_);
+    if (compiled) {
+        const std::span<const std::uint8_t> bytes = c.image.bytes();
+        outcome.status = 0;
+        outcome.image.assign(bytes.begin(), bytes.end());
+        const unsigned last = (target::load_address + bytes.size() - 1) & 0xFFFFu;
+        outcome.out = printed("Completed. %s.ihx %04X-%04x\n", base_name(path_).c_str(),
+                              unsigned{target::load_address}, last);
+    }
+    outcome.listing = c.listing.take();
+    return outcome;
+}
+
+int CompileRun::start_image() {
+    Compilation& c = *compilation_;
+    write_listing_header(c.listing);
+    if (!c.image.append(c.runtime.common)) return fail_whole(path_ + ":program too large\n");
+    c.listing.write("\t; Common module\n");
+    c.listing.write_db_block(c.runtime.common);
+    return 0;
+}
+
+int CompileRun::compile_lines() {
+    SourceLines lines(source_);
+    std::string_view line;
+    while (lines.next(line)) {
+        if (ignoring_) {
+            echo_ignored(line);
+            continue;
+        }
+        if (int result = compile_line(line); result < 0) return result;
+    }
+    return 0;
+}
+
+void CompileRun::echo_ignored(std::string_view line) {
+    Listing& listing = compilation_->listing;
+    listing.write("; ");
+    listing.write(without_newline(up_to_nul(line)));
+    listing.write("\n");
+}
+
+int CompileRun::compile_line(std::string_view line) {
+    Compilation& c = *compilation_;
+    ++c.line_number;
+    if (line_length(line) > max_line_length) return fail_at(line, max_line_length, line_too_long);
+    buffer_.load(line);
+    SourceCursor cursor = buffer_.start();
+    skip_blanks(cursor);
+    const std::string_view text = without_newline(up_to_nul(line));
+    const auto blanks = static_cast<std::size_t>(cursor - buffer_.start());
+    c.listing.write("; ");
+    c.listing.write(text.substr(blanks < text.size() ? blanks : text.size()));
+    c.listing.write("\n");
+    if (is_decimal_digit(*cursor)) {
+        while (is_decimal_digit(*cursor)) ++cursor;
+        skip_blanks(cursor);
+    }
+    c.line_top = c.image.current_address();
+    c.listing.format("line%d_top:\n", c.line_number);
+    const int result = compile_statements(c, cursor);
+    const auto offset = static_cast<std::size_t>(cursor - buffer_.start());
+    if (result < 0) return fail_at(line, offset, result);
+    if (int closed = close_line(c); closed < 0) return fail_at(line, offset, closed);
+    if (result == end_marker_reached) ignoring_ = true;
+    return 0;
+}
+
+int CompileRun::finish_image() {
+    Compilation& c = *compilation_;
+    if (emit(c, jp_end_prog()) < 0) return fail_whole(path_ + ":program too large\n");
+    c.listing.write("\n");
+    LinkFailure failure;
+    const int linked = link_modules_and_list_symbols(c, failure);
+    if (linked == unknown_label) {
+        return fail_whole(printed("%s:%c%c:%s\n", path_.c_str(), failure.label.first,
+                                  failure.label.second, "unknown label"));
+    }
+    if (linked < 0) return fail_whole(path_ + ":" + std::string(error_message(linked)) + "\n");
+    write_size_line(c.listing, c.image.cursor());
+    return 0;
+}
+
+// path:line:column:message, the line, and a caret under the column (at least one blank before it).
+int CompileRun::fail_at(std::string_view line, std::size_t offset, int code) {
+    err_ += printed("%s:%d:%zu:", path_.c_str(), compilation_->line_number, offset + 1);
+    err_ += error_message(code);
+    err_ += '\n';
+    const std::string_view shown = up_to_nul(line);
+    err_ += shown;
+    if (shown.empty() || shown.back() != '\n') err_ += '\n';
+    err_.append(offset > 0 ? offset : 1, ' ');
+    err_ += "^\n";
+    return code;
+}
+
+int CompileRun::fail_whole(const std::string& message) {
+    err_ += message;
+    return program_too_large;
+}
+
+bool read_source(const char* path, std::string& text) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return false;
+    char chunk[64 * 1024];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
+    const bool complete = std::ferror(file) == 0;
+    std::fclose(file);
+    return complete;
+}
+
+int report_file_failure(std::ostream& err, FileResult result, const std::string& path) {
+    err << (result == FileResult::cannot_open ? "Cannot open " : "Cannot write ") << path << '\n';
+    return 1;
+}
+
+}  // namespace
+
+CompileOutcome compile_text(std::string_view source, std::string_view source_path) {
+    return compile_text(source, source_path, embedded_runtime());
+}
+
+CompileOutcome compile_text(std::string_view source, std::string_view source_path,
+                            const RuntimeImage& runtime) {
+    CompileRun run(source, source_path, runtime);
+    return run.run();
+}
+
+int run_tobz(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    if (argc < 2 || argv[1] == nullptr) {
+        err << usage_line;
+        return 1;
+    }
+    const std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--help") {
+        out << help_text;
+        return 0;
+    }
+    if (argc == 2 && argument == "--version") {
+        out << "tobz " TOBZ_VERSION "\n";
+        return 0;
+    }
+    std::string source;
+    if (!read_source(argv[1], source)) return report_file_failure(err, FileResult::cannot_open, argv[1]);
+    const std::string base = base_name(argument);
+    const std::string listing_path = base + ".asm";
+    const std::string hex_path = base + ".ihx";
+    OutputFile listing;
+    if (!listing.open(listing_path)) return report_file_failure(err, FileResult::cannot_open, listing_path);
+    const CompileOutcome outcome = compile_text(source, argument);
+    listing.write(outcome.listing);
+    const bool listing_written = listing.close();
+    err << outcome.err;
+    if (!listing_written) return report_file_failure(err, FileResult::cannot_write, listing_path);
+    if (outcome.status != 0) return 1;
+    const FileResult hex = write_hex_file(hex_path, outcome.image, target::load_address);
+    if (hex != FileResult::written) return report_file_failure(err, hex, hex_path);
+    out << outcome.out;
+    return 0;
+}
+
+}  // namespace tobz

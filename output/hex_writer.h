@@ -1,0 +1,22 @@
+// The program image as an Intel HEX file: data records of up to 16 bytes aligned to the start
+// address, then the end record.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tobz {
+
+// The whole file text.
+std::string format_hex_records(std::span<const std::uint8_t> bytes, std::uint16_t start);
+
+enum class FileResult { written, cannot_open, cannot_write };
+
+// Writes through a temporary file in the same folder that is renamed into place only when it is
+// complete, so a failed write never leaves a file that looks finished.
+FileResult write_hex_file(const std::string& path, std::span<const std::uint8_t> bytes,
+                          std::uint16_t start);
+
+}  // namespace tobz

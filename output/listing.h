@@ -1,0 +1,34 @@
+// The assembly listing as it grows: text kept in one buffer, in image order, so that writing it
+// costs one file write and a failed compilation still has everything up to the failing construct.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tobz {
+
+class Listing {
+public:
+    Listing() { text_.reserve(initial_capacity); }
+
+    void write(std::string_view text) { text_.append(text); }
+    void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Data lines of up to 8 bytes ("\t.db 0x01,0x02"), then one empty line.
+    void write_db_block(std::span<const std::uint8_t> bytes);
+
+    const std::string& text() const { return text_; }
+    std::string take() { return std::move(text_); }
+
+private:
+    static constexpr std::size_t initial_capacity = 64 * 1024;
+    std::string text_;
+};
+
+// The fixed parts of the file around the compiled lines.
+void write_listing_header(Listing& listing);
+void write_size_line(Listing& listing, std::size_t image_bytes);
+
+}  // namespace tobz

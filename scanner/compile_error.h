@@ -1,0 +1,25 @@
+// Result codes of the compiler: every recogniser and compiler function returns an int that is
+// >= 0 on success or one of these on failure; the first failure travels up unchanged.
+#pragma once
+
+#include <string_view>
+
+namespace tobz {
+
+enum CompileError : int {
+    syntax_error = -1,
+    wrong_hex_data = -2,
+    wrong_string = -3,
+    wrong_variable = -4,
+    wrong_constant = -5,
+    duplicate_label = -6,
+    unknown_label = -7,
+    line_too_long = -8,      // a source line of more than max_line_length characters
+    program_too_large = -9,  // the image would pass target 0x80FF
+    too_many_symbols = -10,  // symbol table or fixup pool full (sized so no valid program gets here)
+};
+
+// The message the driver prints for a code; "" for a code that is none of the above.
+std::string_view error_message(int code);
+
+}  // namespace tobz

@@ -1,0 +1,34 @@
+// The recognisers that work directly on one source line. There is no token stream: callers try
+// recognisers in a fixed order at the cursor and act on the first that succeeds. A line is a
+// NUL-terminated buffer that may still end in its newline.
+#pragma once
+
+#include <cstdint>
+
+namespace tobz {
+
+// The next unread character of the current line.
+using SourceCursor = const char*;
+
+// What a keyword or operator compiles to: 0 nothing, 1-40 a RuntimeModule, 128-131 an inline ALU
+// operation, 132-135 a conditional jump.
+using RoutineId = std::uint8_t;
+
+struct KeywordEntry {
+    const char* text;  // nullptr ends a table
+    RoutineId id;
+};
+
+void skip_blanks(SourceCursor& cursor);
+bool at_line_end(SourceCursor cursor);
+int match_word(SourceCursor& cursor, const char* text);
+int match_table(SourceCursor& cursor, const KeywordEntry* table);
+int match_comma(SourceCursor& cursor);
+int scan_variable(SourceCursor& cursor, const char*& out);
+int scan_label(SourceCursor& cursor, const char*& out);
+int scan_constant(SourceCursor& cursor);
+bool is_hex_digit(char ch);
+int scan_hex_byte(SourceCursor& cursor);
+bool is_decimal_digit(char ch);
+
+}  // namespace tobz
