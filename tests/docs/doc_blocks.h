@@ -1,0 +1,23 @@
+// Finds the BASIC programs in a Markdown text: every fenced block whose info string is "basic".
+// A program that shows an error is followed (after blank lines only) by a "text" block whose
+// first line starts with a file name ending in ".bas" and a ":": the compiler's messages for that
+// program, compiled under that name, byte for byte.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tobz::docs {
+
+struct BasicBlock {
+    int line;                                // line of the opening fence, counted from 1
+    std::string source;                      // the block's lines, each ending in a newline
+    std::string path = "prog.bas";           // the name it is compiled under
+    std::optional<std::string> expected_err; // the messages shown after it, if any
+};
+
+std::vector<BasicBlock> basic_blocks(std::string_view markdown);
+
+}  // namespace tobz::docs

@@ -1,0 +1,98 @@
+// Compiles every BASIC block of the user documentation: a block must compile cleanly, or, where
+// the documentation shows the compiler's messages after it, fail with exactly those messages.
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "doc_blocks.h"
+#include "driver/compile_driver.h"
+
+namespace {
+
+using tobz::docs::basic_blocks;
+using tobz::docs::BasicBlock;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct DocBlock {
+    std::string document;
+    BasicBlock block;
+};
+
+const char* const documents[] = {"README.md", "docs/language.md"};
+
+std::vector<DocBlock> all_blocks() {
+    std::vector<DocBlock> result;
+    for (const char* document : documents) {
+        const std::string text = read_file(std::string(TOBZ_SOURCE_DIR) + "/" + document);
+        for (BasicBlock& block : basic_blocks(text)) result.push_back({document, std::move(block)});
+    }
+    return result;
+}
+
+class DocumentedProgram : public testing::TestWithParam<DocBlock> {};
+
+TEST_P(DocumentedProgram, CompilesAsDocumented) {
+    const DocBlock& doc = GetParam();
+    SCOPED_TRACE(doc.document + ":" + std::to_string(doc.block.line) + "\n" + doc.block.source);
+    const tobz::CompileOutcome outcome = tobz::compile_text(doc.block.source, doc.block.path);
+    if (doc.block.expected_err) {
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, *doc.block.expected_err);
+        EXPECT_TRUE(outcome.image.empty());
+    } else {
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_FALSE(outcome.image.empty());
+    }
+}
+
+std::string block_name(const testing::TestParamInfo<DocBlock>& info) {
+    std::string name;
+    for (char c : info.param.document) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name + "_line" + std::to_string(info.param.block.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedProgram, testing::ValuesIn(all_blocks()), block_name);
+
+// The pairing rule itself: only a "text" block right after a BASIC block, starting with a
+// source file name, is taken as that program's messages.
+TEST(DocBlocks, PairsErrorOutputOnlyWithTheBlockJustBeforeIt) {
+    const std::string markdown =
+        "Intro\n"
+        "```basic\nPRINT\n```\n"
+        "\n"
+        "```text\nprog.bas:1:6:syntax error\nPRINT\n     ^\n```\n"
+        "```basic\n10 PRINT 1\n20 PRINT 2\n```\n"
+        "It shows:\n"
+        "```text\nprog.bas: not an error block, prose stands between\n```\n"
+        "```basic\nEND\n```\n"
+        "```text\n1\n```\n"
+        "```basic\nGOTO #X\n```\n"
+        "```text\nsrc/hi.bas:#X:unknown label\n```\n"
+        "```sh\ntobz prog.bas\n```\n";
+    const std::vector<BasicBlock> blocks = basic_blocks(markdown);
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0].line, 2);
+    EXPECT_EQ(blocks[0].source, "PRINT\n");
+    EXPECT_EQ(blocks[0].path, "prog.bas");
+    ASSERT_TRUE(blocks[0].expected_err.has_value());
+    EXPECT_EQ(*blocks[0].expected_err, "prog.bas:1:6:syntax error\nPRINT\n     ^\n");
+    EXPECT_EQ(blocks[1].source, "10 PRINT 1\n20 PRINT 2\n");
+    EXPECT_FALSE(blocks[1].expected_err.has_value());
+    EXPECT_EQ(blocks[2].source, "END\n");
+    EXPECT_FALSE(blocks[2].expected_err.has_value());
+    EXPECT_EQ(blocks[3].path, "src/hi.bas");
+    EXPECT_EQ(blocks[3].expected_err, "src/hi.bas:#X:unknown label\n");
+}
+
+}  // namespace
