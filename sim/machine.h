@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -100,6 +101,7 @@ public:
 
     std::uint8_t display_column(int logical_column) const;  // 0..239, the visible byte (bits 0-6)
     std::uint8_t display_raw(int logical_column) const;     // as the controller holds it
+    std::array<std::uint8_t, 240> screen() const;           // display_column of every column
     std::string screen_art() const;
     const Display& display() const { return display_; }
 
@@ -117,6 +119,10 @@ public:
         virtual void step(std::uint16_t pc, std::uint64_t tstates) = 0;
     };
     void set_observer(Observer* observer) { observer_ = observer; }
+    // Remembers the last instruction fetched in [low, high): cheap enough to stay on, it tells
+    // which line of user code was running when the run ended.
+    void watch_range(std::uint16_t low, std::uint16_t high);
+    std::optional<std::uint16_t> last_watched_fetch() const;
 
     // Callbacks of the CPU; public only so the C glue can reach them.
     std::uint8_t on_mem_read(std::uint16_t address, bool m1);
@@ -143,7 +149,11 @@ private:
     std::array<std::uint8_t, 256> exec_trap_{};  // per page: execution there needs a look
     std::uint8_t bank_ = 0;
     std::uint64_t now_ = 0;
-    bool event_ = false;
+    enum class Event : std::uint8_t { none, trap, maybe_halt };
+    Event event_ = Event::none;
+    std::uint16_t watch_low_ = 0;
+    std::uint16_t watch_length_ = 0;
+    std::optional<std::uint16_t> last_watched_;
     std::uint16_t event_address_ = 0;
     Display display_;
     KeyScript keys_;

@@ -1,0 +1,213 @@
+#include "keys.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace tobz::sim {
+
+void KeyScript::hold_key(std::uint8_t code, std::uint64_t from, std::uint64_t to) {
+    keys_.push_back({code, from, to});
+    sort_presses();
+}
+
+void KeyScript::hold_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits, std::uint64_t from,
+                            std::uint64_t to) {
+    matrix_.push_back({port, line, bits, from, to});
+}
+
+void KeyScript::set_break(std::uint64_t from) { break_from_ = std::min(break_from_, from); }
+
+void KeyScript::clear() {
+    keys_.clear();
+    matrix_.clear();
+    press_order_.clear();
+    break_from_ = forever;
+    next_press_ = 0;
+}
+
+// Presses already taken stay taken: only the not yet taken ones are put in order again.
+void KeyScript::sort_presses() {
+    std::vector<std::size_t> taken(press_order_.begin(), press_order_.begin() + next_press_);
+    std::vector<std::size_t> rest;
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (std::find(taken.begin(), taken.end(), i) == taken.end()) rest.push_back(i);
+    std::stable_sort(rest.begin(), rest.end(),
+                     [this](std::size_t a, std::size_t b) { return keys_[a].from < keys_[b].from; });
+    press_order_ = taken;
+    press_order_.insert(press_order_.end(), rest.begin(), rest.end());
+}
+
+std::optional<std::uint8_t> KeyScript::key_down(std::uint64_t t) const {
+    for (const auto& k : keys_)
+        if (k.from <= t && t < k.to) return k.code;
+    return std::nullopt;
+}
+
+std::uint8_t KeyScript::matrix(std::uint8_t port, std::uint8_t line, std::uint64_t t) const {
+    std::uint8_t bits = 0;
+    for (const auto& m : matrix_)
+        if (m.port == port && (m.line & line) && m.from <= t && t < m.to) bits = static_cast<std::uint8_t>(bits | m.bits);
+    return bits;
+}
+
+bool KeyScript::break_set(std::uint64_t t) const { return t >= break_from_; }
+
+std::optional<KeyScript::Press> KeyScript::take_press() {
+    if (next_press_ >= press_order_.size()) return std::nullopt;
+    const Held& k = keys_[press_order_[next_press_++]];
+    return Press{k.from, k.code};
+}
+
+namespace {
+
+struct Words {
+    std::vector<std::string_view> items;
+};
+
+Words split(std::string_view line) {
+    Words w;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::size_t j = i;
+        if (line[i] == '\'') {  // a quoted character: 'x'
+            j = std::min(line.size(), i + 3);
+        } else {
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        }
+        w.items.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return w;
+}
+
+// Decimal, 0x hex, with optional _ separators.
+bool number(std::string_view text, std::uint64_t& value) {
+    std::string digits;
+    for (char c : text)
+        if (c != '_') digits += c;
+    int base = 10;
+    std::string_view body = digits;
+    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        base = 16;
+        body.remove_prefix(2);
+    }
+    if (body.empty()) return false;
+    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, base);
+    return ec == std::errc{} && end == body.data() + body.size();
+}
+
+bool byte(std::string_view text, std::uint8_t& value) {
+    std::uint64_t v = 0;
+    if (!number(text, v) || v > 0xFF) return false;
+    value = static_cast<std::uint8_t>(v);
+    return true;
+}
+
+// FROM [TO], or FROM +LENGTH; without an end the key is held for 100000 T-states.
+bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint64_t& to) {
+    if (first >= w.items.size() || first + 2 < w.items.size()) return false;
+    if (!number(w.items[first], from)) return false;
+    if (first + 1 == w.items.size()) {
+        to = from + 100000;
+        return true;
+    }
+    std::string_view end = w.items[first + 1];
+    if (end == "on") {
+        to = forever;
+        return true;
+    }
+    if (!end.empty() && end[0] == '+') {
+        std::uint64_t length = 0;
+        if (!number(end.substr(1), length)) return false;
+        to = from + length;
+        return true;
+    }
+    return number(end, to) && to > from;
+}
+
+}  // namespace
+
+bool KeyScript::parse(std::string_view text, std::string& error) {
+    int line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        const std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const Words w = split(line);
+        if (w.items.empty()) continue;
+        auto fail = [&](const char* what) {
+            error = "line " + std::to_string(line_number) + ": " + what;
+            return false;
+        };
+        const std::string_view verb = w.items[0];
+        std::uint64_t from = 0, to = 0;
+        if (verb == "key" || verb == "char") {
+            std::uint8_t code = 0;
+            if (w.items.size() < 3) return fail("expected: key CODE FROM [TO|+LENGTH|on]");
+            if (verb == "key" && !byte(w.items[1], code)) return fail("key code must be 0-255");
+            if (verb == "char") {
+                const std::string_view c = w.items[1];
+                if (c.size() != 3 || c[0] != '\'' || c[2] != '\'') return fail("expected a character as 'x'");
+                auto k = key_for_character(static_cast<std::uint8_t>(c[1]));
+                if (!k) return fail("no key gives that character");
+                code = *k;
+            }
+            if (!interval(w, 2, from, to)) return fail("bad T-state interval");
+            hold_key(code, from, to);
+        } else if (verb == "matrix") {
+            std::uint8_t port = 0, line_mask = 0, bits = 0;
+            if (w.items.size() < 5) return fail("expected: matrix PORT LINE BITS FROM [TO|+LENGTH|on]");
+            if (!byte(w.items[1], port) || (port != 0x10 && port != 0x13)) return fail("matrix port must be 0x10 or 0x13");
+            if (!byte(w.items[2], line_mask) || !byte(w.items[3], bits)) return fail("line and bits must be 0-255");
+            if (!interval(w, 4, from, to)) return fail("bad T-state interval");
+            hold_matrix(port, line_mask, bits, from, to);
+        } else if (verb == "break") {
+            if (w.items.size() != 2 || !number(w.items[1], from)) return fail("expected: break FROM");
+            set_break(from);
+        } else {
+            return fail("unknown entry (key, char, matrix or break)");
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Rows of the key-to-character table: key codes from `first` on give the characters of `chars`.
+struct KeyRow {
+    std::uint8_t first;
+    std::string_view chars;
+};
+
+constexpr KeyRow key_rows[] = {
+    {0x02, "0123456789"},
+    {0x0C, " .,:;+-*/=()?"},
+    {0x34, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    {0x53, "abcdefghijklmnopqrstuvwxyz"},
+    {0x6D, "!\"#$%&'<>@[\\]^_"},
+};
+
+}  // namespace
+
+std::uint8_t key_character(std::uint8_t code) {
+    for (const auto& row : key_rows)
+        if (code >= row.first && code - row.first < static_cast<int>(row.chars.size()))
+            return static_cast<std::uint8_t>(row.chars[code - row.first]);
+    return code;
+}
+
+std::optional<std::uint8_t> key_for_character(std::uint8_t c) {
+    for (const auto& row : key_rows) {
+        const std::size_t at = row.chars.find(static_cast<char>(c));
+        if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
+    }
+    if (key_character(c) == c) return c;  // codes outside the rows give themselves
+    return std::nullopt;
+}
+
+}  // namespace tobz::sim

@@ -1,0 +1,44 @@
+#include "png.h"
+
+#include <stb_image_write.h>
+
+namespace tobz::sim {
+
+namespace {
+constexpr std::uint8_t ground[3] = {0xC4, 0xCF, 0xA1};
+constexpr std::uint8_t unlit[3] = {0xB8, 0xC4, 0x96};
+constexpr std::uint8_t lit[3] = {0x23, 0x2B, 0x1F};
+constexpr int margin = 3;  // in display pixels
+constexpr int line_gap = 2;
+}  // namespace
+
+Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) {
+    Picture p;
+    if (scale < 1) scale = 1;
+    p.width = (120 + 2 * margin) * scale;
+    p.height = (14 + line_gap + 2 * margin) * scale;
+    p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3) std::copy(ground, ground + 3, p.rgb.begin() + i);
+    // Dots leave a one-pixel seam at larger scales, as the glass of a dot-matrix display does.
+    const int dot = scale >= 3 ? scale - 1 : scale;
+    for (int line = 0; line < 2; ++line)
+        for (int x = 0; x < 120; ++x)
+            for (int row = 0; row < 7; ++row) {
+                const bool on = (columns[120 * line + x] >> row) & 1;
+                const std::uint8_t* colour = on ? lit : unlit;
+                const int left = (margin + x) * scale;
+                const int top = (margin + 7 * line + row + line * line_gap) * scale;
+                for (int dy = 0; dy < dot; ++dy)
+                    for (int dx = 0; dx < dot; ++dx) {
+                        const std::size_t at = (static_cast<std::size_t>(top + dy) * p.width + left + dx) * 3;
+                        std::copy(colour, colour + 3, p.rgb.begin() + at);
+                    }
+            }
+    return p;
+}
+
+bool write_png(const std::string& path, const Picture& picture) {
+    return stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3) != 0;
+}
+
+}  // namespace tobz::sim

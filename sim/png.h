@@ -1,0 +1,21 @@
+// The display as a picture a person can read: each pixel a square of `scale` screen pixels on an
+// LCD-coloured ground, the two lines a little apart.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tobz::sim {
+
+inline constexpr int default_png_scale = 6;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale);
+bool write_png(const std::string& path, const Picture& picture);
+
+}  // namespace tobz::sim

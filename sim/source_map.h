@@ -1,0 +1,43 @@
+// Which source line each byte of user code came from, read from the compiler's listing. The
+// listing carries no addresses, so they are rebuilt by walking it from 0x0100 and sizing every
+// line by the instruction forms the compiler writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tobz::sim {
+
+struct SourceLine {
+    int number = 0;     // the physical line number of line%d_top
+    std::string text;   // the echoed source, as the listing repeats it
+    std::uint16_t top = 0;
+    std::uint16_t last = 0;  // line%d_last: one past the line's code
+};
+
+class SourceMap {
+public:
+    // Returns false and sets `error` ("line N: ...") when the listing cannot be walked.
+    bool parse(std::string_view listing, std::string& error);
+
+    const std::vector<SourceLine>& lines() const { return lines_; }
+    // The line whose code holds address, or nullptr (CommonModule, modules, closing jump).
+    const SourceLine* line_at(std::uint16_t address) const;
+    std::uint16_t user_start() const { return user_start_; }
+    std::uint16_t user_end() const { return user_end_; }  // address of the closing jump
+    std::uint16_t image_end() const { return image_end_; }  // one past the last byte
+
+private:
+    std::vector<SourceLine> lines_;
+    std::uint16_t user_start_ = 0;
+    std::uint16_t user_end_ = 0;
+    std::uint16_t image_end_ = 0;
+};
+
+// The size in bytes of one listing line that starts with a tab, or -1 when it is no form the
+// compiler writes.
+int listing_line_size(std::string_view line);
+
+}  // namespace tobz::sim
