@@ -17,5 +17,10 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Timings on demand, never part of the tests: compile time against sdasz80/sdldz80 and cat,
+# scaling, peak memory and simulator speed.
+bench: build
+	bash bench/run.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,369 @@
+// tobz_bench: the benchmark table of the compiler and the simulator, run on demand (make bench).
+//
+// Compile time: tobz on generated programs at 1, 2, 4 and 8 times a base size (the largest near
+// the 32 KB image limit), beside sdasz80 + sdldz80 assembling and linking tobz's own listing of the
+// same program, and beside cat copying the .asm and .ihx (the I/O floor). All three are timed as
+// processes, interleaved, median of --runs runs with min and max. The in-process column times
+// tobz::compile_text alone, without process start or files, to show the scaling of the compiler
+// proper. Peak memory is the child's ru_maxrss. Simulator speed: emulated T-states per second of
+// tobz-sim on two endless programs against bare z80ex on the same images.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/compile_driver.h"
+#include "memory_image.h"
+#include "process.h"
+#include "program_generator.h"
+#include "stats.h"
+
+namespace fs = std::filesystem;
+using namespace tobz::bench;
+
+namespace {
+
+constexpr std::size_t image_limit = 0x8100 - 0x0100;  // target 0x0100-0x80FF
+constexpr int scales[] = {1, 2, 4, 8};
+
+struct Options {
+    std::string tobz, sim, bare, sdas, sdld, cat = "/bin/cat";
+    fs::path work = "bench-work";
+    fs::path programs;  // the simulator programs, bench/programs
+    int runs = 15;
+    unsigned long long sim_tstates = 400'000'000;
+    double clock_hz = 4'000'000;
+    std::string sim_args = "--tstates {T} {IHX}";
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view flag = argv[i];
+        const std::string value = argv[i + 1];
+        if (flag == "--tobz") o.tobz = value;
+        else if (flag == "--sim") o.sim = value;
+        else if (flag == "--bare") o.bare = value;
+        else if (flag == "--sdas") o.sdas = value;
+        else if (flag == "--sdld") o.sdld = value;
+        else if (flag == "--work") o.work = value;
+        else if (flag == "--programs") o.programs = value;
+        else if (flag == "--runs") o.runs = std::atoi(value.c_str());
+        else if (flag == "--sim-tstates") o.sim_tstates = std::strtoull(value.c_str(), nullptr, 10);
+        else if (flag == "--clock-hz") o.clock_hz = std::atof(value.c_str());
+        else if (flag == "--sim-args") o.sim_args = value;
+        else return std::nullopt;
+    }
+    if (o.tobz.empty() || o.sdas.empty() || o.sdld.empty() || o.runs < 1) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ms(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds * 1000);
+    return text;
+}
+
+std::string ms_range(const Summary& s) {
+    return ms(s.median) + " [" + ms(s.min) + "-" + ms(s.max) + "]";
+}
+
+std::string fixed(double value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// ---------------------------------------------------------------- compile time
+
+struct CompileRow {
+    int scale = 0;
+    int blocks = 0;
+    std::size_t lines = 0;
+    std::size_t image = 0;
+    std::size_t listing = 0;
+    bool same_image = false;
+    Summary tobz, assembler, floor, in_process;
+    long peak_rss_kib = 0;
+};
+
+std::size_t compiled_size(int blocks) {
+    return tobz::compile_text(generate_program(blocks), "size.bas").image.size();
+}
+
+// The base block count whose 8-fold program still fits the image: measured, not assumed, so that
+// the table follows the code generator as it changes.
+int base_blocks() {
+    const auto small = compiled_size(8);
+    const auto large = compiled_size(16);
+    const auto per_block = (large - small) / 8;
+    const auto fixed_part = small - 8 * per_block;
+    const auto fit = static_cast<int>((image_limit - fixed_part) / per_block);
+    return std::min(fit, max_blocks) / 8;
+}
+
+std::size_t count_lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool same_image(const fs::path& a, const fs::path& b) {
+    const auto first = tobz::runtime_gen::parse_intel_hex(read_text(a));
+    const auto second = tobz::runtime_gen::parse_intel_hex(read_text(b));
+    if (!first.error.empty() || !second.error.empty()) {
+        return false;
+    }
+    for (std::uint32_t address = 0; address < 0x10000; ++address) {
+        if (first.image.written(address) != second.image.written(address) ||
+            first.image.at(address) != second.image.at(address)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double time_in_process(const std::string& source) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto outcome = tobz::compile_text(source, "bench.bas");
+    const auto stop = std::chrono::steady_clock::now();
+    if (outcome.status != 0) {
+        std::fprintf(stderr, "tobz_bench: the generated program does not compile:\n%s",
+                     outcome.err.c_str());
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+CompileRow measure_compile(const Options& o, int scale, int blocks) {
+    CompileRow row;
+    row.scale = scale;
+    row.blocks = blocks;
+    const auto stem = o.work / ("prog" + std::to_string(scale) + "x");
+    const auto bas = stem.string() + ".bas", asm_ = stem.string() + ".asm",
+               ihx = stem.string() + ".ihx", rel = stem.string() + ".rel",
+               linked = stem.string() + "_sdld.ihx", copy = stem.string() + ".copy";
+    const auto source = generate_program(blocks);
+    write_text(bas, source);
+    row.lines = count_lines(source);
+
+    const std::vector<std::string> tobz_cmd = {o.tobz, bas};
+    const std::vector<std::string> sdas_cmd = {o.sdas, "-o", rel, asm_};
+    const std::vector<std::string> sdld_cmd = {o.sdld, "-n", "-i", "-b", "_CODE=0x0100", linked, rel};
+    const std::vector<std::string> cat_cmd = {o.cat, asm_, ihx};
+
+    if (run_process(tobz_cmd, "/dev/null").status != 0) {
+        std::fprintf(stderr, "tobz_bench: tobz failed on %s\n", bas.c_str());
+        std::exit(1);
+    }
+    std::vector<double> tobz_s, asm_s, floor_s, in_s;
+    for (int i = 0; i < o.runs; ++i) {
+        const auto compiled = run_process(tobz_cmd, "/dev/null");
+        tobz_s.push_back(compiled.seconds);
+        row.peak_rss_kib = std::max(row.peak_rss_kib, compiled.peak_rss_kib);
+        const auto assembled = run_process(sdas_cmd, "/dev/null");
+        const auto link = run_process(sdld_cmd, "/dev/null");
+        if (assembled.status != 0 || link.status != 0) {
+            std::fprintf(stderr, "tobz_bench: sdasz80/sdldz80 refused %s\n", asm_.c_str());
+            std::exit(1);
+        }
+        asm_s.push_back(assembled.seconds + link.seconds);
+        floor_s.push_back(run_process(cat_cmd, copy).seconds);
+        in_s.push_back(time_in_process(source));
+    }
+    row.tobz = summarize(tobz_s);
+    row.assembler = summarize(asm_s);
+    row.floor = summarize(floor_s);
+    row.in_process = summarize(in_s);
+    row.image = tobz::compile_text(source, "bench.bas").image.size();
+    row.listing = fs::file_size(asm_);
+    row.same_image = same_image(ihx, linked);
+    return row;
+}
+
+void print_compile_table(const std::vector<CompileRow>& rows, int runs) {
+    std::printf("\n## Compile time (ms, median [min-max] of %d runs, each a process)\n\n", runs);
+    std::printf("| size | blocks | lines | image B | listing B | tobz | sdasz80+sdldz80 | "
+                "asm/tobz | cat floor | tobz/floor | in-process compile_text | same image |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto& r : rows) {
+        std::printf("| %dx | %d | %zu | %zu | %zu | %s | %s | %s | %s | %s | %s | %s |\n", r.scale,
+                    r.blocks, r.lines, r.image, r.listing, ms_range(r.tobz).c_str(),
+                    ms_range(r.assembler).c_str(),
+                    fixed(r.assembler.median / r.tobz.median, 1).c_str(),
+                    ms_range(r.floor).c_str(), fixed(r.tobz.median / r.floor.median, 2).c_str(),
+                    ms_range(r.in_process).c_str(), r.same_image ? "yes" : "NO");
+    }
+}
+
+// ---------------------------------------------------------------- simulator
+
+struct SimRow {
+    std::string program;
+    unsigned long long tstates = 0;
+    Summary sim, bare;
+    bool ok = false;
+};
+
+std::vector<std::string> split_args(const std::string& text, const std::string& tstates,
+                                    const std::string& ihx) {
+    std::vector<std::string> args;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (word == "{T}") word = tstates;
+        if (word == "{IHX}") word = ihx;
+        args.push_back(word);
+    }
+    return args;
+}
+
+SimRow measure_sim(const Options& o, const std::string& name, int runs) {
+    SimRow row;
+    row.program = name;
+    row.tstates = o.sim_tstates;
+    const auto bas = (o.work / (name + ".bas")).string();
+    const auto ihx = (o.work / (name + ".ihx")).string();
+    fs::copy_file(o.programs / (name + ".bas"), bas, fs::copy_options::overwrite_existing);
+    if (run_process({o.tobz, bas}, "/dev/null").status != 0) {
+        return row;
+    }
+    std::vector<std::string> sim_cmd = {o.sim};
+    for (auto& arg : split_args(o.sim_args, std::to_string(o.sim_tstates), ihx)) {
+        sim_cmd.push_back(arg);
+    }
+    const std::vector<std::string> bare_cmd = {o.bare, ihx, std::to_string(o.sim_tstates)};
+    std::vector<double> sim_s, bare_s;
+    const auto log = (o.work / (name + ".sim.out")).string();
+    row.ok = true;
+    for (int i = 0; i < runs; ++i) {
+        const auto simulated = run_process(sim_cmd, log, log + ".err");
+        const auto bare = run_process(bare_cmd, "/dev/null");
+        row.ok = row.ok && simulated.status == 0 && bare.status == 0;
+        sim_s.push_back(simulated.seconds);
+        bare_s.push_back(bare.seconds);
+    }
+    row.sim = summarize(sim_s);
+    row.bare = summarize(bare_s);
+    return row;
+}
+
+double mtps(unsigned long long tstates, double seconds) {
+    return static_cast<double>(tstates) / seconds / 1e6;
+}
+
+void print_sim_table(const std::vector<SimRow>& rows, const Options& o, int runs) {
+    std::printf("\n## Simulator speed (%llu T-states per run, median [min-max] of %d runs; "
+                "real time at %.2f MHz)\n\n",
+                o.sim_tstates, runs, o.clock_hz / 1e6);
+    std::printf("| program | tobz-sim s | tobz-sim MT/s | bare z80ex s | bare MT/s | "
+                "sim/bare | x real time |\n|---|---|---|---|---|---|---|\n");
+    for (const auto& r : rows) {
+        if (!r.ok) {
+            std::printf("| %s | failed (see %s.sim.out.err) | | | | | |\n", r.program.c_str(),
+                        r.program.c_str());
+            continue;
+        }
+        const double sim_rate = mtps(r.tstates, r.sim.median);
+        const double bare_rate = mtps(r.tstates, r.bare.median);
+        std::printf("| %s | %s [%s-%s] | %s | %s [%s-%s] | %s | %s%% | %s |\n", r.program.c_str(),
+                    fixed(r.sim.median, 3).c_str(), fixed(r.sim.min, 3).c_str(),
+                    fixed(r.sim.max, 3).c_str(), fixed(sim_rate, 1).c_str(),
+                    fixed(r.bare.median, 3).c_str(), fixed(r.bare.min, 3).c_str(),
+                    fixed(r.bare.max, 3).c_str(), fixed(bare_rate, 1).c_str(),
+                    fixed(100 * sim_rate / bare_rate, 0).c_str(),
+                    fixed(sim_rate * 1e6 / o.clock_hz, 0).c_str());
+    }
+}
+
+// ---------------------------------------------------------------- goals
+
+void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>& sims,
+                 const Options& o) {
+    const auto& first = rows.front();
+    const auto& last = rows.back();
+    double worst_asm = 1e9, worst_floor = 0;
+    for (const auto& r : rows) {
+        worst_asm = std::min(worst_asm, r.assembler.median / r.tobz.median);
+        worst_floor = std::max(worst_floor, r.tobz.median / r.floor.median);
+    }
+    const double growth = last.tobz.median / first.tobz.median;
+    const double growth_in = last.in_process.median / first.in_process.median;
+    const double mib = static_cast<double>(last.peak_rss_kib) / 1024;
+    std::printf("\n## Goals\n\n| goal | measured | |\n|---|---|---|\n");
+    std::printf("| tobz >= 10x faster than sdasz80+sdldz80 | %sx (worst size) | %s |\n",
+                fixed(worst_asm, 1).c_str(), verdict(worst_asm >= 10));
+    std::printf("| tobz within 3x of the cat floor | %sx (worst size) | %s |\n",
+                fixed(worst_floor, 2).c_str(), verdict(worst_floor <= 3));
+    std::printf("| 8x program costs <= 9x the time | %sx as a process, %sx in-process | %s |\n",
+                fixed(growth, 2).c_str(), fixed(growth_in, 2).c_str(),
+                verdict(growth <= 9 && growth_in <= 9));
+    std::printf("| peak memory of one compilation < 4 MiB | %s MiB (ru_maxrss, %d-block program) "
+                "| %s |\n",
+                fixed(mib, 2).c_str(), last.blocks, verdict(mib < 4));
+    for (const auto& s : sims) {
+        if (!s.ok) {
+            std::printf("| simulator (%s) | failed | MISSED |\n", s.program.c_str());
+            continue;
+        }
+        const double ratio = s.bare.median / s.sim.median;
+        const double real = mtps(s.tstates, s.sim.median) * 1e6 / o.clock_hz;
+        std::printf("| tobz-sim >= 80%% of bare z80ex (%s) | %s%% | %s |\n", s.program.c_str(),
+                    fixed(100 * ratio, 0).c_str(), verdict(ratio >= 0.8));
+        std::printf("| tobz-sim >= 50x real time (%s) | %sx | %s |\n", s.program.c_str(),
+                    fixed(real, 0).c_str(), verdict(real >= 50));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse_options(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: tobz_bench --tobz PATH --sdas PATH --sdld PATH [--sim PATH --bare PATH "
+                     "--programs DIR] [--work DIR] [--runs N] [--sim-tstates N] [--clock-hz HZ] "
+                     "[--sim-args 'ARGS with {T} and {IHX}']\n");
+        return 2;
+    }
+    const auto& o = *options;
+    fs::create_directories(o.work);
+    const int base = base_blocks();
+    std::printf("# tobz benchmarks\n\nGenerated programs: base %d blocks; work files in %s\n",
+                base, o.work.c_str());
+    std::vector<CompileRow> rows;
+    for (const int scale : scales) {
+        rows.push_back(measure_compile(o, scale, base * scale));
+        std::fflush(stdout);
+    }
+    print_compile_table(rows, o.runs);
+    std::vector<SimRow> sims;
+    if (!o.sim.empty() && !o.bare.empty()) {
+        const int sim_runs = std::max(1, std::min(o.runs, 5));
+        for (const char* name : {"loop", "draw"}) {
+            sims.push_back(measure_sim(o, name, sim_runs));
+        }
+        print_sim_table(sims, o, sim_runs);
+    }
+    print_goals(rows, sims, o);
+    return 0;
+}

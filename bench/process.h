@@ -1,0 +1,21 @@
+// Runs a command as a child process and measures it from the outside: wall time and peak
+// resident memory, the way a user at the shell would see them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tobz::bench {
+
+struct ProcessRun {
+    int status = -1;         // exit status, or -1 when it did not exit normally
+    double seconds = 0;      // wall time from spawn to reaped
+    long peak_rss_kib = 0;   // ru_maxrss of the child
+};
+
+// stdout_path: where the child's standard output goes ("/dev/null" to drop it); standard error
+// goes to stderr_path.
+ProcessRun run_process(const std::vector<std::string>& argv, const std::string& stdout_path,
+                       const std::string& stderr_path = "/dev/null");
+
+}  // namespace tobz::bench
