@@ -1,0 +1,84 @@
+// The two output formats on their own: Intel HEX records and listing data blocks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "output/hex_writer.h"
+#include "output/listing.h"
+
+namespace tobz {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(HexRecords, SixteenZeroBytesAt0100) {
+    const std::vector<std::uint8_t> zeros(16, 0);
+    EXPECT_EQ(format_hex_records(zeros, 0x0100),
+              ":1001000000000000000000000000000000000000EF\n:00000001FF\n");
+}
+
+TEST(HexRecords, EmptyImageIsOnlyTheEndRecord) {
+    EXPECT_EQ(format_hex_records({}, 0x0100), ":00000001FF\n");
+}
+
+TEST(HexRecords, RecordsAreAlignedToTheStartAndOnlyTheLastIsShort) {
+    std::vector<std::uint8_t> bytes(1428);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    const auto lines = lines_of(format_hex_records(bytes, 0x0100));
+    ASSERT_EQ(lines.size(), 91u);
+    for (std::size_t i = 0; i < 89; ++i) {
+        char address[5];
+        std::snprintf(address, sizeof address, "%04X", static_cast<unsigned>(0x0100 + 16 * i));
+        EXPECT_EQ(lines[i].substr(0, 9), std::string(":10") + address + "00") << i;
+        EXPECT_EQ(lines[i].size(), 11u + 32u) << i;
+    }
+    EXPECT_EQ(lines[89].substr(0, 9), ":04069000");
+    EXPECT_EQ(lines[89].size(), 11u + 8u);
+    EXPECT_EQ(lines[90], ":00000001FF");
+}
+
+TEST(HexRecords, ChecksumMakesTheRecordSumZero) {
+    const std::vector<std::uint8_t> bytes = {0x3E, 0x05, 0xC9, 0xFF};
+    const std::string text = format_hex_records(bytes, 0x8000);
+    EXPECT_EQ(text.substr(0, text.find('\n')), ":048000003E05C9FF71");
+}
+
+TEST(DbBlock, EightBytesPerLineThenAnEmptyLine) {
+    Listing eight;
+    eight.write_db_block(std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 0xAB});
+    EXPECT_EQ(eight.text(), "\t.db 0x00,0x01,0x02,0x03,0x04,0x05,0x06,0xab\n\n");
+    Listing nine;
+    nine.write_db_block(std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 0xFF});
+    EXPECT_EQ(nine.text(), "\t.db 0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07\n\t.db 0xff\n\n");
+    Listing none;
+    none.write_db_block({});
+    EXPECT_EQ(none.text(), "\n");
+}
+
+TEST(DbBlock, CommonModuleTakes179Lines) {
+    Listing listing;
+    listing.write_db_block(std::vector<std::uint8_t>(1425, 0x5A));
+    const auto lines = lines_of(listing.text());
+    ASSERT_EQ(lines.size(), 180u);
+    EXPECT_EQ(lines[178], "\t.db 0x5a");
+    EXPECT_EQ(lines[179], "");
+}
+
+TEST(SizeLine, BytesFirstAndLastAddress) {
+    Listing listing;
+    write_size_line(listing, 1442);
+    EXPECT_EQ(listing.text(), "\n; Size=1442 (0x0100-0x06a1)\n");
+}
+
+}  // namespace
+}  // namespace tobz
