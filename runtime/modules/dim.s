@@ -2,7 +2,7 @@
 ;;   in:   A = value
 ;;   out:  vstack_ptr one on, wrapping from the last byte of vstack to the
 ;;         first; the byte stored there (the 129th push overwrites the oldest)
-;;   uses: F, HL
+;;   uses: HL (AF comes back as it went in)
 	.area _MODULE
 	.globl vstack_ptr, vstack
 

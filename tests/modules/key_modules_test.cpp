@@ -62,20 +62,29 @@ TEST(KeyModules, InputGivesItsOwnTableValuesOrCharacter) {
 }
 
 TEST(KeyModules, CharactersFromSixtyHexUpMoveDownByTwenty) {
-    // The characters named here exist only if some key gives them; the rest are skipped.
-    const std::pair<std::uint8_t, std::uint8_t> cases[] = {
-        {0x61, 0x41}, {0x7A, 0x5A}, {0x5F, 0x5F}, {0x60, 0x40}, {0xE0, 0xC0}, {0x30, 0x30}};
-    int tried = 0;
-    for (const auto& [character, want] : cases) {
-        const auto code = sim::key_for_character(character);
-        if (!code || *code == 0x51 || *code == 0x52 || *code >= 0x80) continue;
-        SCOPED_TRACE(static_cast<int>(character));
-        ++tried;
-        const ProgramRun r = run_basic("A=INKEY$", holding(*code));
-        ASSERT_TRUE(r.returned()) << r.describe();
-        EXPECT_EQ(variable(r.machine(), 'A'), want);
+    // Key codes outside the simulator's character rows give themselves as character.
+    struct {
+        std::uint8_t code;
+        std::uint8_t want;
+        bool inkey_too;  // codes from 0x80 are rotated by INKEY$ before any look-up
+    } const cases[] = {
+        {*sim::key_for_character('a'), 0x41, true}, {*sim::key_for_character('z'), 0x5A, true},
+        {*sim::key_for_character('_'), 0x5F, true}, {*sim::key_for_character('0'), 0x30, true},
+        {*sim::key_for_character('A'), 0x41, true}, {0x7F, 0x5F, true},
+        {0x80, 0x60, false},                        {0xE0, 0xC0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        RunOptions press;
+        press.before_run = [code = c.code](sim::Machine& m) { m.keys().hold_key(code, 0, 1000); };
+        const ProgramRun input = run_basic("A=INPUT", press);
+        ASSERT_TRUE(input.returned()) << input.describe();
+        EXPECT_EQ(variable(input.machine(), 'A'), c.want);
+        if (!c.inkey_too) continue;
+        const ProgramRun inkey = run_basic("A=INKEY$", holding(c.code));
+        ASSERT_TRUE(inkey.returned()) << inkey.describe();
+        EXPECT_EQ(variable(inkey.machine(), 'A'), c.want);
     }
-    EXPECT_GT(tried, 0);
 }
 
 TEST(KeyModules, EachModuleEndsTheProgramOnItsOwnCode) {
@@ -137,6 +146,22 @@ TEST(KeyModules, IntTakesEightMatrixBitsFirstOneHighest) {
         EXPECT_EQ(port_writes(r.machine(), 0x11),
                   (std::vector<std::uint8_t>{0x40, 0x10, 0x08, 0x20, 0x80}));
     }
+}
+
+TEST(KeyModules, IntGivesEachLineShortDelayToSettleBeforeReadingIt) {
+    const ProgramRun r = run_basic("A=INT");
+    ASSERT_TRUE(r.returned()) << r.describe();
+    std::uint64_t selected_at = 0;
+    int rows_read = 0;
+    for (const auto& event : r.machine().port_trace()) {
+        if (event.write && event.port == 0x11) selected_at = event.tstate;
+        if (!event.write && event.port == 0x10) {
+            ++rows_read;
+            // call short_delay: 17 + 142 T-states between the select and the read
+            EXPECT_GE(event.tstate - selected_at, 159u);
+        }
+    }
+    EXPECT_EQ(rows_read, 5);
 }
 
 TEST(KeyModules, IntWithEveryBitSetGivesFF) {
