@@ -87,6 +87,21 @@ TEST(KeyModules, CharactersFromSixtyHexUpMoveDownByTwenty) {
     }
 }
 
+TEST(KeyModules, InputTakesPressesOfATextKeyScriptInOrder) {
+    RunOptions options;
+    options.key_script = "char 'h' 0 +1000\nchar 'i' 5000 +1000\nkey 0x1F 9000 +1000\n";
+    const ProgramRun r = run_basic("A=INPUT: B=INPUT: C=INPUT", options);
+    ASSERT_TRUE(r.returned()) << r.describe();
+    EXPECT_EQ(variable(r.machine(), 'A'), 'H');
+    EXPECT_EQ(variable(r.machine(), 'B'), 'I');
+    EXPECT_EQ(variable(r.machine(), 'C'), 4);
+
+    options.key_script = "hold everything\n";
+    const ProgramRun bad = run_basic("A=INPUT", options);
+    EXPECT_FALSE(bad.returned());
+    EXPECT_FALSE(bad.setup_error.empty());
+}
+
 TEST(KeyModules, EachModuleEndsTheProgramOnItsOwnCode) {
     // 0x51 ends INKEY$, 0x52 ends INPUT; the other code is an ordinary key.
     const ProgramRun inkey_end = run_basic("A=7: B=INKEY$: A=9", holding(0x51));

@@ -115,5 +115,43 @@ TEST(ModuleConventions, InlineModulesGiveTheCallerItsHLBack) {
     }
 }
 
+TEST(ModuleConventions, ACountByteOfFFCarries256Bytes) {
+    const std::vector<std::uint8_t> letters(256, 'A');
+    {
+        auto m = started_machine();
+        m->set(sim::Reg::HL, 0x1111);
+        ASSERT_EQ(call_module_inline(*m, "printstr", letters).reason, sim::StopReason::returned);
+        EXPECT_EQ(m->get(sim::Reg::HL), 0x1111);
+        EXPECT_EQ(m->read(target::text_col), (256 * 5) % 240);
+    }
+    {
+        std::vector<std::uint8_t> bytes(256);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(255 - i);
+        auto m = started_machine();
+        m->set(sim::Reg::A, 0);
+        ASSERT_EQ(call_module_inline(*m, "array_set", bytes).reason, sim::StopReason::returned);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(array_element(*m, i), 255 - i) << i;
+        EXPECT_EQ(m->read(target::vstack), 0);  // nothing past the last element
+    }
+    {
+        auto m = started_machine();
+        m->write(target::graph_x, 0);
+        m->write(target::graph_y, 0);
+        ASSERT_EQ(call_module_inline(*m, "grad", std::vector<std::uint8_t>(256, 0x01)).reason,
+                  sim::StopReason::returned);
+        for (int x = 0; x < 120; ++x) {
+            ASSERT_EQ(m->display_column(x), 0x01) << x;
+            ASSERT_EQ(m->display_column(x + 120), 0x00) << x;
+        }
+    }
+    {
+        auto m = started_machine();
+        ASSERT_EQ(call_module_inline(*m, "dms", std::vector<std::uint8_t>(256, '1')).reason,
+                  sim::StopReason::returned);
+        EXPECT_EQ(m->read(target::note_len), 6);
+        EXPECT_TRUE(m->speaker_edges().empty());
+    }
+}
+
 }  // namespace
 }  // namespace tobz::test

@@ -39,6 +39,7 @@ std::string ProgramRun::describe() const {
     std::ostringstream text;
     text << "compile status " << compiled.status;
     if (!compiled.err.empty()) text << ", stderr: " << compiled.err;
+    if (!setup_error.empty()) text << ", key script: " << setup_error;
     if (machine_ptr) {
         char pc[8];
         std::snprintf(pc, sizeof pc, "%04X", result.pc);
@@ -55,6 +56,11 @@ ProgramRun run_basic(std::string_view source, const RunOptions& options) {
     if (run.compiled.status != 0) return run;
     run.machine_ptr = make_machine(options.model, options.font);
     run.machine_ptr->load(target::load_address, run.compiled.image);
+    if (!options.key_script.empty() &&
+        !run.machine_ptr->keys().parse(options.key_script, run.setup_error)) {
+        if (run.setup_error.empty()) run.setup_error = "does not parse";
+        return run;
+    }
     if (options.before_run) options.before_run(*run.machine_ptr);
     run.result = run.machine_ptr->run_program(options.tstate_limit);
     return run;

@@ -4,6 +4,7 @@
 //   ProgramRun run = run_basic("10 PRINT 42");            // model 0, default font, 200M T-states
 //   ProgramRun run = run_basic(src, {.model = 2, .before_run = [](sim::Machine& m) {
 //       m.keys().hold_key(0x52, 0, sim::forever); }});
+//   ProgramRun run = run_basic(src, {.key_script = "key 0x1F 0 +1000\n"});  // the text form
 //   ASSERT_TRUE(run.returned()) << run.describe();
 //   run.machine()            -> the tobz::sim::Machine after the run, for any inspection
 //   run.compiled             -> tobz::CompileOutcome (status, image, listing, out, err)
@@ -51,6 +52,7 @@ struct RunOptions {
     std::uint8_t model = 0;
     sim::FontPlacement font = sim::FontPlacement::model_default;
     std::uint64_t tstate_limit = default_run_limit;
+    std::string key_script;  // text form of sim::KeyScript::parse (docs/simulator.md), may be empty
     std::function<void(sim::Machine&)> before_run;  // key script, RAM set-up; image already loaded
 };
 
@@ -58,12 +60,14 @@ struct ProgramRun {
     CompileOutcome compiled;
     std::unique_ptr<sim::Machine> machine_ptr;  // null when the compile failed
     sim::RunResult result{};
+    std::string setup_error;  // a key_script that did not parse; the program was then not run
 
     bool compiled_ok() const { return compiled.status == 0 && machine_ptr != nullptr; }
+    // False too when the key script did not parse.
     // Compiled, and the program came back to the system (END, its closing jump, or an end
     // condition of a module).
     bool returned() const {
-        return compiled_ok() && result.reason == sim::StopReason::returned;
+        return compiled_ok() && setup_error.empty() && result.reason == sim::StopReason::returned;
     }
     sim::Machine& machine() const { return *machine_ptr; }
     // Compiler messages, stop reason and the screen, for assertion messages.
@@ -86,7 +90,8 @@ std::vector<std::uint8_t> port_writes(const sim::Machine& m, std::uint8_t port);
 std::vector<std::uint8_t> port_reads(const sim::Machine& m, std::uint8_t port);
 
 // A machine that has run the program "END" under the model: the CommonModule is loaded and
-// init_runtime has set up RAM, display and font. Port trace and speaker edges are cleared.
+// init_runtime has set up RAM, display and font. The port trace is cleared; the empty program
+// made no sound.
 std::unique_ptr<sim::Machine> started_machine(std::uint8_t model = 0);
 
 // Loads the module's bytes at module_base and calls it with the registers as they are.
