@@ -1,6 +1,8 @@
 // divide, add_a_to_hl and the shl_hl entries: results and the registers they promise to keep.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common_rig.h"
 
 namespace tobz::common_test {
@@ -11,6 +13,8 @@ using sim::Reg;
 struct DivideCase {
     std::uint8_t dividend, divisor, quotient, remainder;
 };
+
+void PrintTo(const DivideCase& c, std::ostream* os) { *os << int(c.dividend) << "/" << int(c.divisor); }
 
 class Divide : public ::testing::TestWithParam<DivideCase> {};
 
@@ -67,6 +71,8 @@ struct ShiftCase {
     const char* entry;
     std::uint16_t in, out;
 };
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.entry << "(0x" << std::hex << c.in << ")"; }
 
 class ShiftHl : public ::testing::TestWithParam<ShiftCase> {};
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 
+#include <string>
 #include <vector>
 
 #include "common_rig.h"
@@ -21,6 +23,8 @@ struct AddressCase {
     Bytes commands;
     std::uint8_t command_port, write_port, read_port;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << "model " << int(c.model) << " column " << int(c.column); }
 
 class LcdAddress : public ::testing::TestWithParam<AddressCase> {};
 
@@ -131,7 +135,8 @@ TEST_P(EveryModel, ClearDisplayBlanksThroughTheRomAndSendsTheClosingCommand) {
     for (int c = 0; c < 240; ++c) EXPECT_EQ(rig.m().display_column(c), blank[c % 5] & 0x7F) << c;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, EveryModel, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Models, EveryModel, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& model) { return "model" + std::to_string(model.param); });
 
 TEST(PutColumn, CursorAt239WritesThereAndMovesTo0) {
     Rig rig;
@@ -156,6 +161,8 @@ TEST(PutColumn, CursorFrom240WritesNothingAndStays) {
 struct ShiftCase {
     std::uint8_t pattern, rows, upper, lower;
 };
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << "0x" << std::hex << int(c.pattern) << std::dec << " by " << int(c.rows); }
 
 class ShiftPattern : public ::testing::TestWithParam<ShiftCase> {};
 
@@ -187,6 +194,8 @@ struct PixelCase {
     bool inside;
     std::uint8_t column, mask;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << "x=" << int(c.x) << " y=" << int(c.y); }
 
 class PixelAddress : public ::testing::TestWithParam<PixelCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common_rig.h"
@@ -75,7 +76,8 @@ TEST_P(Start, ProgramRunsFromUserCodeAndEndsBackToTheSystem) {
     EXPECT_EQ(rig.m().port67(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, Start, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Models, Start, ::testing::Values(0, 1, 2, 3),
+                         [](const auto& model) { return "model" + std::to_string(model.param); });
 
 TEST(FontSearch, ModelZeroFindsTheFontInBank4OnTheSecondSearch) {
     Rig rig(0, FontPlacement::other_bank);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 
 #include <string>
 
@@ -124,6 +125,8 @@ TEST(Tone, ZeroDurationReturnsAtOnceWithoutSound) {
 struct ToneCase {
     std::uint8_t half_period, duration;
 };
+
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << "C=" << int(c.half_period) << " H=" << int(c.duration); }
 
 class Tone : public ::testing::TestWithParam<ToneCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 
 #include <array>
 #include <string>
@@ -46,6 +47,8 @@ struct GlyphCase {
     std::uint8_t code;
     Bytes glyph;  // the five columns expected, before bit 7 is cleared
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << "code 0x" << std::hex << int(c.code); }
 
 GlyphCase rom(std::uint8_t code, std::uint8_t drawn) { return {code, rom_glyph(drawn)}; }
 
@@ -168,6 +171,8 @@ struct NumberCase {
     std::uint8_t value;
     const char* digits;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << int(c.value); }
 
 class PrintNumber : public ::testing::TestWithParam<NumberCase> {};
 
