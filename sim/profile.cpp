@@ -41,11 +41,11 @@ std::vector<LineProfiler::Row> LineProfiler::hottest_first() const {
 }
 
 std::string LineProfiler::report(std::uint64_t total) const {
-    std::string out = "T-states  share  line  source\n";
+    std::string out = "T-states  share   line  source\n";
     for (const auto& row : hottest_first()) {
         char buf[64];
         const double share = total ? 100.0 * static_cast<double>(row.tstates) / static_cast<double>(total) : 0.0;
-        std::snprintf(buf, sizeof buf, "%10llu %5.1f%%  %4s  ", static_cast<unsigned long long>(row.tstates), share,
+        std::snprintf(buf, sizeof buf, "%10llu %5.1f%%  %5s  ", static_cast<unsigned long long>(row.tstates), share,
                       row.label.c_str());
         out += buf;
         out += row.line ? row.line->text : row.label == "start" ? "(start-up: init_runtime)" : "(closing jump)";

@@ -1,0 +1,297 @@
+// The tobz-sim command: its exit statuses, its messages, and the files it writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli.h"
+#include "golden.h"
+#include "listing_builder.h"
+#include "snippet.h"
+
+namespace tobz::sim {
+namespace {
+
+using test::Instr;
+using test::ListingBuilder;
+using test::Snippet;
+
+namespace fs = std::filesystem;
+
+std::string hex_of(const std::vector<std::uint8_t>& bytes, unsigned address = 0x0100) {
+    std::string out;
+    char buf[16];
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
+        const unsigned a = static_cast<unsigned>(address + at);
+        unsigned sum = static_cast<unsigned>(n) + (a >> 8) + (a & 0xFF);
+        std::snprintf(buf, sizeof buf, ":%02zX%04X00", n, a);
+        out += buf;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::snprintf(buf, sizeof buf, "%02X", bytes[at + k]);
+            out += buf;
+            sum += bytes[at + k];
+        }
+        std::snprintf(buf, sizeof buf, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        out += buf;
+    }
+    return out + ":00000001FF\n";
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("tobz_sim_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string file(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string image(const Snippet& s, const std::string& name = "prog.ihx") { return file(name, hex_of(s.bytes)); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    int run(std::vector<std::string> args) {
+        out_.str("");
+        err_.str("");
+        return run_command(args, out_, err_);
+    }
+    std::string out() const { return out_.str(); }
+    std::string err() const { return err_.str(); }
+
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    std::ostringstream out_, err_;
+};
+
+// ld a,#'H'; ld b,#1; ld de,#0; call 0xBFEE; ld a,#'I'; ld b,#1; ld de,#0x0101; call 0xBFEE; ret
+Snippet hi_program() {
+    Snippet s;
+    s.ld_a('H').ld_b(1).ld_de(0x0000).call(0xBFEE);
+    s.ld_a('I').ld_b(1).ld_de(0x0101).call(0xBFEE);
+    return s.ret();
+}
+
+TEST_F(Cli, EndedProgramPrintsTheDisplayAndExitsZero) {
+    EXPECT_EQ(run({image(hi_program())}), exit_ended);
+    test::expect_golden("hi.txt", out());
+    EXPECT_EQ(err(), "");
+}
+
+TEST_F(Cli, TheSamePictureUnderEveryModel) {
+    const std::string img = image(hi_program());
+    for (const char* model : {"0", "1", "2", "5"}) {
+        EXPECT_EQ(run({"--model", model, img}), exit_ended);
+        EXPECT_EQ(out(), test::read_golden("hi.txt")) << "model " << model;
+    }
+}
+
+TEST_F(Cli, HelpListsEveryOption) {
+    EXPECT_EQ(run({"--help"}), exit_ended);
+    for (const char* option : {"--model", "--font", "--limit", "--keys", "--key", "--break-at", "--png", "--scale", "--wav",
+                               "--clock", "--sample-rate", "--summary", "--profile", "--expect-screen", "--listing",
+                               "--no-listing", "--trace-ports", "--quiet", "--help"})
+        EXPECT_NE(out().find(std::string("  ") + option + " "), std::string::npos) << option;
+    EXPECT_NE(out().find("exit status"), std::string::npos);
+}
+
+TEST_F(Cli, UsageErrorsExitOne) {
+    const std::string img = image(hi_program());
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--bogus", img}, {img, img}, {"--model", "256", img}, {"--limit"}, {"--font", "left", img},
+        {"--summary=yes", img}, {"-x", img}, {"--scale", "0", img},
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(run(args), exit_usage) << (args.empty() ? "(no arguments)" : args[0]);
+        EXPECT_NE(err().find("tobz-sim: "), std::string::npos);
+    }
+}
+
+TEST_F(Cli, BadInputExitsTwoNamingTheFileAndLine) {
+    const std::string bad = file("bad.ihx", ":03011000C3910692\n:03011000C3910693\n:00000001FF\n");
+    EXPECT_EQ(run({bad}), exit_bad_input);
+    EXPECT_EQ(err(), "tobz-sim: " + bad + ":2: checksum 0x93 should be 0x92\n");
+    EXPECT_EQ(out(), "");
+
+    EXPECT_EQ(run({path("missing.ihx")}), exit_bad_input);
+    EXPECT_NE(err().find("missing.ihx: cannot open"), std::string::npos);
+
+    const std::string img = image(hi_program());
+    const std::string keys = file("bad.keys", "key 0x41 100\npress 7\n");
+    EXPECT_EQ(run({"--keys", keys, img}), exit_bad_input);
+    EXPECT_NE(err().find("bad.keys:2: unknown entry"), std::string::npos) << err();
+
+    EXPECT_EQ(run({"--key", "key 300 0", img}), exit_bad_input);
+    EXPECT_EQ(run({"--expect-screen", path("nothing.txt"), img}), exit_bad_input);
+    EXPECT_EQ(run({"--listing", file("bad.asm", "\tld b,c\n"), img}), exit_bad_input);
+}
+
+TEST_F(Cli, TStateLimitExitsThree) {
+    const std::string img = image(Snippet{}.raw({0x18, 0xFE}));  // jr .
+    EXPECT_EQ(run({"--limit", "10000", "--quiet", img}), exit_limit);
+    EXPECT_NE(err().find("T-state limit reached at 0x0100"), std::string::npos) << err();
+    EXPECT_EQ(out(), "");
+}
+
+TEST_F(Cli, MachineFaultsExitFourWithTheAddress) {
+    struct Case {
+        Snippet code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Snippet{}.di().halt(), "HALT with interrupts disabled at 0x0101"},
+        {Snippet{}.halt(), "HALT at 0x0100, waiting for an interrupt this machine never raises"},
+        {Snippet{}.jp(0xC123), "execution inside the ROM window at 0xC123"},
+        {Snippet{}.call(0xBE00), "jump to ROM address 0xBE00, which has no stand-in"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({"--quiet", image(c.code)}), exit_fault) << c.message;
+        EXPECT_NE(err().find(c.message), std::string::npos) << err();
+    }
+}
+
+TEST_F(Cli, ExpectScreenExitsFiveOnADifferenceAndZeroOnAMatch) {
+    const std::string img = image(hi_program());
+    std::string want = test::read_golden("hi.txt");
+    EXPECT_EQ(run({"--quiet", "--expect-screen", file("same.txt", want), img}), exit_ended);
+    std::string crlf;
+    for (char c : want) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(run({"--quiet", "--expect-screen", file("crlf.txt", crlf), img}), exit_ended);
+
+    const std::string other = file("other.txt", test::read_golden("art_columns.txt"));
+    EXPECT_EQ(run({"--quiet", "--expect-screen", other, img}), exit_mismatch);
+    EXPECT_NE(err().find("differs from " + other + " from row 2"), std::string::npos) << err();
+}
+
+TEST_F(Cli, WaitingForAKeyThatNeverComesExitsSix) {
+    // call 0xBCFD; ld (0x6000),a; ret
+    const std::string img = image(Snippet{}.call(0xBCFD).store_a(0x6000).ret());
+    EXPECT_EQ(run({"--quiet", img}), exit_key_wait);
+    EXPECT_NE(err().find("waits for a key"), std::string::npos);
+    EXPECT_EQ(run({"--quiet", "--key", "char 'A' 5000", img}), exit_ended);
+}
+
+TEST_F(Cli, KeyAndBreakOptionsReachTheProgram) {
+    // in a,(0x1F); and #0x80; ret nz; halt
+    const std::string brk = image(Snippet{}.in(0x1F).raw({0xE6, 0x80, 0xC0}).di().halt(), "brk.ihx");
+    EXPECT_EQ(run({"--quiet", brk}), exit_fault);
+    EXPECT_EQ(run({"--quiet", "--break-at", "0", brk}), exit_ended);
+    // call 0xBE53; ret c; halt
+    const std::string key = image(Snippet{}.call(0xBE53).raw({0xD8}).di().halt(), "key.ihx");
+    EXPECT_EQ(run({"--quiet", key}), exit_fault);
+    EXPECT_EQ(run({"--quiet", "--key", "key 0x41 0 on", key}), exit_ended);
+    const std::string script = file("k.keys", "# held from the start\nkey 0x41 0 +1000\n");
+    EXPECT_EQ(run({"--quiet", "--keys", script, key}), exit_ended);
+}
+
+// A program with a listing beside it: line 2 calls a module that spins, line 3 calls one that
+// stops the machine.
+test::Built listed_program(bool fault) {
+    ListingBuilder b;
+    b.line(1, "10 A=5", {{"ld a,#5", {0x3E, 5}}, {"ld (#0x0114),a ; var_a", {0x32, 0x14, 0x01}}});
+    b.line(2, "20 WAIT 9", {{"ld a,#9", {0x3E, 9}}, {"call wait", {0xCD, 0, 0}, "wait"}});
+    if (fault) b.line(3, "30 STOP", {{"call stop", {0xCD, 0, 0}, "stop"}});
+    b.close_program();
+    b.module("wait", {0x06, 0x00, 0x10, 0xFE, 0xC9});  // ld b,#0; djnz .; ret
+    if (fault) b.module("stop", {0xF3, 0x76});         // di; halt
+    return b.finish();
+}
+
+TEST_F(Cli, SummaryNamesTheSourceLineWhereTheRunStopped) {
+    const auto built = listed_program(true);
+    file("game.asm", built.listing);
+    const std::string img = file("game.ihx", built.hex);
+    EXPECT_EQ(run({"--quiet", "--summary", img}), exit_fault);
+    EXPECT_NE(out().find("source line: 3: 30 STOP\n"), std::string::npos) << out();
+    EXPECT_NE(out().find("model: 0\n"), std::string::npos);
+    EXPECT_NE(out().find("end: HALT with interrupts disabled at "), std::string::npos);
+
+    const auto fine = listed_program(false);
+    file("fine.asm", fine.listing);
+    EXPECT_EQ(run({"--quiet", "--summary", file("fine.ihx", fine.hex)}), exit_ended);
+    EXPECT_NE(out().find("source line: after the last line (the closing jump)\n"), std::string::npos) << out();
+    EXPECT_NE(out().find("end: the program returned to the system\n"), std::string::npos);
+}
+
+TEST_F(Cli, ProfileCountsModuleTimeToTheCallingLineHottestFirst) {
+    const auto built = listed_program(false);
+    file("game.asm", built.listing);
+    const std::string img = file("game.ihx", built.hex);
+    EXPECT_EQ(run({"--quiet", "--summary", "--profile", img}), exit_ended);
+    const std::string text = out();
+    // Line 2: ld a,#9 (7) and the call (17), then the module's ld b (7), 255 DJNZ of 13, one of 8
+    // and its RET (10): 3364. The closing jump gets end_prog's RET too.
+    const std::size_t header = text.find("T-states  share   line  source\n");
+    ASSERT_NE(header, std::string::npos) << text;
+    test::expect_golden("profile.txt", text.substr(header));
+}
+
+TEST_F(Cli, MissingOrBrokenListingIsOnlyAWarning) {
+    const auto built = listed_program(false);
+    file("game.asm", "; Generated by tobz\n\tret\n");
+    EXPECT_EQ(run({"--quiet", "--summary", file("game.ihx", built.hex)}), exit_ended);
+    EXPECT_NE(err().find("warning"), std::string::npos);
+    EXPECT_EQ(out().find("source line"), std::string::npos);
+}
+
+TEST_F(Cli, PngIsScaledAndWavHoldsTheTone) {
+    // Two edges: out (0x18),0x80 then, 18 T-states on, out (0x18),0x00; ret.
+    Snippet s = hi_program();
+    s.bytes.pop_back();
+    s.out(0x18, 0x80).out(0x18, 0x00).ret();
+    const std::string img = image(s);
+    EXPECT_EQ(run({"--quiet", "--png", path("d.png"), "--scale", "4", "--wav", path("d.wav"), "--clock", "1000",
+                   "--sample-rate", "1000", img}),
+              exit_ended);
+    const std::string png = read(path("d.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+               (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(be32(16), (120 + 6) * 4);  // width: 120 pixels and margins of 3
+    EXPECT_EQ(be32(20), (14 + 2 + 6) * 4);
+    const std::string wav = read(path("d.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    // One sample per T-state here: the samples between the two edges are high, the rest silent.
+    std::vector<std::int16_t> samples((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    const auto high = std::count(samples.begin(), samples.end(), std::int16_t{16000});
+    EXPECT_EQ(high, 18);  // ld a,n and out (n),a
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), std::int16_t{0}) + high, static_cast<long>(samples.size()));
+}
+
+TEST_F(Cli, TracePortsWritesEveryAccess) {
+    const std::string img = image(Snippet{}.out(0x11, 0x40).in(0x10).ret());
+    EXPECT_EQ(run({"--quiet", "--trace-ports", path("ports.txt"), img}), exit_ended);
+    const std::string trace = read(path("ports.txt"));
+    EXPECT_NE(trace.find(" out 0x11 0x40\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" in 0x10 0x00\n"), std::string::npos) << trace;
+}
+
+TEST_F(Cli, StrayPortsAreReportedAsAWarning) {
+    EXPECT_EQ(run({"--quiet", image(Snippet{}.out(0x77, 0x01).ret())}), exit_ended);
+    EXPECT_NE(err().find("warning: 1 accesses to ports this model lacks; first: out 0x77 (value 0x01)"),
+              std::string::npos)
+        << err();
+}
+
+}  // namespace
+}  // namespace tobz::sim
