@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize fuzz bench clean
+.PHONY: all build run test sanitize fuzz bench clean golden
 all: build
 
 build:
@@ -21,6 +21,13 @@ test: build
 # scaling, peak memory and simulator speed.
 bench: build
 	bash bench/run.sh $(BUILD)
+
+# Rewrites the expected outputs of tests/golden from the current compiler (and runtime bytes);
+# `git diff tests/golden` then shows what changed.
+golden:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) --target tobz -j $(JOBS)
+	bash tests/golden/regenerate.sh $(BUILD)/driver/tobz
 
 clean:
 	rm -rf $(BUILD)

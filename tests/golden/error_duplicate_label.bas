@@ -1,0 +1,2 @@
+10 #A PRINT 1
+20 #A PRINT 2

@@ -1,0 +1,3 @@
+10 #A GOSUB #S
+20 GOTO #X
+30 GOTO #Y
