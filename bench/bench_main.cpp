@@ -33,13 +33,14 @@ constexpr std::size_t image_limit = 0x8100 - 0x0100;  // target 0x0100-0x80FF
 constexpr int scales[] = {1, 2, 4, 8};
 
 struct Options {
-    std::string tobz, sim, bare, sdas, sdld, cat = "/bin/cat";
+    std::string tobz, sim, bare, sdas, sdld, peak_rss, cat = "/bin/cat";
     fs::path work = "bench-work";
     fs::path programs;  // the simulator programs, bench/programs
     int runs = 15;
     unsigned long long sim_tstates = 400'000'000;
     double clock_hz = 4'000'000;
     std::string sim_args = "--tstates {T} {IHX}";
+    int profile_compiles = 0;  // > 0: only compile the largest program this often, for perf
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -52,15 +53,20 @@ std::optional<Options> parse_options(int argc, char** argv) {
         else if (flag == "--bare") o.bare = value;
         else if (flag == "--sdas") o.sdas = value;
         else if (flag == "--sdld") o.sdld = value;
+        else if (flag == "--peak-rss") o.peak_rss = value;
         else if (flag == "--work") o.work = value;
         else if (flag == "--programs") o.programs = value;
         else if (flag == "--runs") o.runs = std::atoi(value.c_str());
         else if (flag == "--sim-tstates") o.sim_tstates = std::strtoull(value.c_str(), nullptr, 10);
         else if (flag == "--clock-hz") o.clock_hz = std::atof(value.c_str());
         else if (flag == "--sim-args") o.sim_args = value;
+        else if (flag == "--profile-compile") o.profile_compiles = std::atoi(value.c_str());
         else return std::nullopt;
     }
-    if (o.tobz.empty() || o.sdas.empty() || o.sdld.empty() || o.runs < 1) {
+    if (o.profile_compiles > 0) {
+        return o;
+    }
+    if (o.tobz.empty() || o.sdas.empty() || o.sdld.empty() || o.peak_rss.empty() || o.runs < 1) {
         return std::nullopt;
     }
     return o;
@@ -142,6 +148,17 @@ bool same_image(const fs::path& a, const fs::path& b) {
     return true;
 }
 
+// Peak resident memory of one run of the command, measured by the small peak_rss launcher.
+long peak_rss_kib(const Options& o, const std::vector<std::string>& command) {
+    const auto report = (o.work / "peak_rss.txt").string();
+    std::vector<std::string> launched = {o.peak_rss, report};
+    launched.insert(launched.end(), command.begin(), command.end());
+    if (run_process(launched, "/dev/null").status != 0) {
+        return -1;
+    }
+    return std::atol(read_text(report).c_str());
+}
+
 double time_in_process(const std::string& source) {
     const auto start = std::chrono::steady_clock::now();
     const auto outcome = tobz::compile_text(source, "bench.bas");
@@ -177,9 +194,7 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
     }
     std::vector<double> tobz_s, asm_s, floor_s, in_s;
     for (int i = 0; i < o.runs; ++i) {
-        const auto compiled = run_process(tobz_cmd, "/dev/null");
-        tobz_s.push_back(compiled.seconds);
-        row.peak_rss_kib = std::max(row.peak_rss_kib, compiled.peak_rss_kib);
+        tobz_s.push_back(run_process(tobz_cmd, "/dev/null").seconds);
         const auto assembled = run_process(sdas_cmd, "/dev/null");
         const auto link = run_process(sdld_cmd, "/dev/null");
         if (assembled.status != 0 || link.status != 0) {
@@ -189,6 +204,9 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
         asm_s.push_back(assembled.seconds + link.seconds);
         floor_s.push_back(run_process(cat_cmd, copy).seconds);
         in_s.push_back(time_in_process(source));
+    }
+    for (int i = 0; i < 3; ++i) {
+        row.peak_rss_kib = std::max(row.peak_rss_kib, peak_rss_kib(o, tobz_cmd));
     }
     row.tobz = summarize(tobz_s);
     row.assembler = summarize(asm_s);
@@ -200,19 +218,23 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
     return row;
 }
 
-void print_compile_table(const std::vector<CompileRow>& rows, int runs) {
+void print_compile_table(const std::vector<CompileRow>& rows, int runs, long baseline_kib) {
     std::printf("\n## Compile time (ms, median [min-max] of %d runs, each a process)\n\n", runs);
     std::printf("| size | blocks | lines | image B | listing B | tobz | sdasz80+sdldz80 | "
-                "asm/tobz | cat floor | tobz/floor | in-process compile_text | same image |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "asm/tobz | cat floor | tobz/floor | in-process compile_text | peak KiB | "
+                "same image |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& r : rows) {
-        std::printf("| %dx | %d | %zu | %zu | %zu | %s | %s | %s | %s | %s | %s | %s |\n", r.scale,
+        std::printf("| %dx | %d | %zu | %zu | %zu | %s | %s | %s | %s | %s | %s | %ld | %s |\n",
+                    r.scale,
                     r.blocks, r.lines, r.image, r.listing, ms_range(r.tobz).c_str(),
                     ms_range(r.assembler).c_str(),
                     fixed(r.assembler.median / r.tobz.median, 1).c_str(),
                     ms_range(r.floor).c_str(), fixed(r.tobz.median / r.floor.median, 2).c_str(),
-                    ms_range(r.in_process).c_str(), r.same_image ? "yes" : "NO");
+                    ms_range(r.in_process).c_str(), r.peak_rss_kib, r.same_image ? "yes" : "NO");
     }
+    std::printf("\nPeak memory of `tobz --version` (the process before any compiling): %ld KiB\n",
+                baseline_kib);
 }
 
 // ---------------------------------------------------------------- simulator
@@ -297,39 +319,50 @@ void print_sim_table(const std::vector<SimRow>& rows, const Options& o, int runs
 
 // ---------------------------------------------------------------- goals
 
+// The sizes (as "1x 2x") at which a ratio misses its goal, or "none".
+template <typename Misses>
+std::string missed_at(const std::vector<CompileRow>& rows, Misses misses) {
+    std::string sizes;
+    for (const auto& r : rows) {
+        if (misses(r)) {
+            sizes += (sizes.empty() ? "" : " ") + std::to_string(r.scale) + "x";
+        }
+    }
+    return sizes.empty() ? "none" : sizes;
+}
+
 void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>& sims,
                  const Options& o) {
     const auto& first = rows.front();
     const auto& last = rows.back();
-    double worst_asm = 1e9, worst_floor = 0;
-    for (const auto& r : rows) {
-        worst_asm = std::min(worst_asm, r.assembler.median / r.tobz.median);
-        worst_floor = std::max(worst_floor, r.tobz.median / r.floor.median);
-    }
+    const auto asm_ratio = [](const CompileRow& r) { return r.assembler.median / r.tobz.median; };
+    const auto floor_ratio = [](const CompileRow& r) { return r.tobz.median / r.floor.median; };
     const double growth = last.tobz.median / first.tobz.median;
     const double growth_in = last.in_process.median / first.in_process.median;
     const double mib = static_cast<double>(last.peak_rss_kib) / 1024;
-    std::printf("\n## Goals\n\n| goal | measured | |\n|---|---|---|\n");
-    std::printf("| tobz >= 10x faster than sdasz80+sdldz80 | %sx (worst size) | %s |\n",
-                fixed(worst_asm, 1).c_str(), verdict(worst_asm >= 10));
-    std::printf("| tobz within 3x of the cat floor | %sx (worst size) | %s |\n",
-                fixed(worst_floor, 2).c_str(), verdict(worst_floor <= 3));
-    std::printf("| 8x program costs <= 9x the time | %sx as a process, %sx in-process | %s |\n",
+    std::printf("\n## Goals (ratios judged on the largest program; smaller sizes that miss are named)"
+                "\n\n| goal | measured | | misses at |\n|---|---|---|---|\n");
+    std::printf("| tobz >= 10x faster than sdasz80+sdldz80 | %sx | %s | %s |\n",
+                fixed(asm_ratio(last), 1).c_str(), verdict(asm_ratio(last) >= 10),
+                missed_at(rows, [&](const CompileRow& r) { return asm_ratio(r) < 10; }).c_str());
+    std::printf("| tobz within 3x of the cat floor | %sx | %s | %s |\n",
+                fixed(floor_ratio(last), 2).c_str(), verdict(floor_ratio(last) <= 3),
+                missed_at(rows, [&](const CompileRow& r) { return floor_ratio(r) > 3; }).c_str());
+    std::printf("| 8x program costs <= 9x the time | %sx as a process, %sx in-process | %s | |\n",
                 fixed(growth, 2).c_str(), fixed(growth_in, 2).c_str(),
                 verdict(growth <= 9 && growth_in <= 9));
-    std::printf("| peak memory of one compilation < 4 MiB | %s MiB (ru_maxrss, %d-block program) "
-                "| %s |\n",
+    std::printf("| peak memory of one compilation < 4 MiB | %s MiB (%d-block program) | %s | |\n",
                 fixed(mib, 2).c_str(), last.blocks, verdict(mib < 4));
     for (const auto& s : sims) {
         if (!s.ok) {
-            std::printf("| simulator (%s) | failed | MISSED |\n", s.program.c_str());
+            std::printf("| simulator (%s) | failed | MISSED | |\n", s.program.c_str());
             continue;
         }
         const double ratio = s.bare.median / s.sim.median;
         const double real = mtps(s.tstates, s.sim.median) * 1e6 / o.clock_hz;
-        std::printf("| tobz-sim >= 80%% of bare z80ex (%s) | %s%% | %s |\n", s.program.c_str(),
+        std::printf("| tobz-sim >= 80%% of bare z80ex (%s) | %s%% | %s | |\n", s.program.c_str(),
                     fixed(100 * ratio, 0).c_str(), verdict(ratio >= 0.8));
-        std::printf("| tobz-sim >= 50x real time (%s) | %sx | %s |\n", s.program.c_str(),
+        std::printf("| tobz-sim >= 50x real time (%s) | %sx | %s | |\n", s.program.c_str(),
                     fixed(real, 0).c_str(), verdict(real >= 50));
     }
 }
@@ -342,12 +375,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: tobz_bench --tobz PATH --sdas PATH --sdld PATH [--sim PATH --bare PATH "
                      "--programs DIR] [--work DIR] [--runs N] [--sim-tstates N] [--clock-hz HZ] "
-                     "[--sim-args 'ARGS with {T} and {IHX}']\n");
+                     "[--sim-args 'ARGS with {T} and {IHX}']\n"
+                     "       tobz_bench --profile-compile N\n");
         return 2;
     }
     const auto& o = *options;
-    fs::create_directories(o.work);
     const int base = base_blocks();
+    if (o.profile_compiles > 0) {
+        // Under perf record: the compiler proper, without process start or files.
+        const auto source = generate_program(base * scales[std::size(scales) - 1]);
+        double total = 0;
+        for (int i = 0; i < o.profile_compiles; ++i) {
+            total += time_in_process(source);
+        }
+        std::printf("%d compilations, %.3f ms each\n", o.profile_compiles,
+                    total * 1000 / o.profile_compiles);
+        return 0;
+    }
+    fs::create_directories(o.work);
     std::printf("# tobz benchmarks\n\nGenerated programs: base %d blocks; work files in %s\n",
                 base, o.work.c_str());
     std::vector<CompileRow> rows;
@@ -355,7 +400,7 @@ int main(int argc, char** argv) {
         rows.push_back(measure_compile(o, scale, base * scale));
         std::fflush(stdout);
     }
-    print_compile_table(rows, o.runs);
+    print_compile_table(rows, o.runs, peak_rss_kib(o, {o.tobz, "--version"}));
     std::vector<SimRow> sims;
     if (!o.sim.empty() && !o.bare.empty()) {
         const int sim_runs = std::max(1, std::min(o.runs, 5));

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -34,12 +33,10 @@ ProcessRun run_process(const std::vector<std::string>& argv, const std::string& 
         return run;
     }
     int raw = 0;
-    rusage usage{};
-    wait4(pid, &raw, 0, &usage);
+    waitpid(pid, &raw, 0);
     const auto stop = std::chrono::steady_clock::now();
     run.seconds = std::chrono::duration<double>(stop - start).count();
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.peak_rss_kib = usage.ru_maxrss;
     return run;
 }
 

@@ -1,5 +1,4 @@
-// Runs a command as a child process and measures it from the outside: wall time and peak
-// resident memory, the way a user at the shell would see them.
+// Runs a command as a child process and times it from the outside, as a user at the shell would.
 #pragma once
 
 #include <string>
@@ -10,7 +9,6 @@ namespace tobz::bench {
 struct ProcessRun {
     int status = -1;         // exit status, or -1 when it did not exit normally
     double seconds = 0;      // wall time from spawn to reaped
-    long peak_rss_kib = 0;   // ru_maxrss of the child
 };
 
 // stdout_path: where the child's standard output goes ("/dev/null" to drop it); standard error
