@@ -152,7 +152,7 @@ TEST(MemoryModules, EveryExpressionModuleKeepsDEInsideAnArrayValueList) {
     RunOptions options;
     options.before_run = [](sim::Machine& m) {
         m.write(target::vstack_end, 0x33);         // what AREAD finds right after start
-        m.keys().hold_key(0x1F, 0, sim::forever);  // INKEY$ and INPUT both give 4
+        m.keys().hold_key(0x41, 0, sim::forever);  // translated by both: "N"
         m.keys().hold_matrix(0x10, 0x40, 0x20, 0, sim::forever);  // INT gives 0x80
     };
     const ProgramRun r = run_basic(
@@ -161,7 +161,7 @@ TEST(MemoryModules, EveryExpressionModuleKeepsDEInsideAnArrayValueList) {
         "RND 1,SGN 9,77\nEND\n#D DATA 42",
         options);
     ASSERT_TRUE(r.returned()) << r.describe();
-    const std::vector<int> want = {5, 0x33, 0x33, 3, 8, 4, 4, 0x80, 3, 3, 12, 1, 2, 42, 0, 1, 77};
+    const std::vector<int> want = {5, 0x33, 0x33, 3, 8, 'N', 'N', 0x80, 3, 3, 12, 1, 2, 42, 0, 1, 77};
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(array_element(r.machine(), static_cast<int>(i)), want[i]) << "element " << i;
     for (int i = static_cast<int>(want.size()); i < 256; ++i)
