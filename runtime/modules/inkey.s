@@ -3,7 +3,8 @@
 ;;         is down; codes 0x80-0xFF rotated left one bit; the values of
 ;;         the key table; else the ROM's character code, less 0x20 from
 ;;         0x60 up. Key code 0x51 ends the program.
-;;   uses: AF, B; keeps DE (pushed around the ROM calls)
+;;   uses: AF, B, and what the ROM calls change (C survives them); keeps DE,
+;;         pushed around each ROM call
 ;;
 ;; The key table is a chain of compares that all share one exit, with the
 ;; value counted up in B between them, entries sorted by value; this keeps

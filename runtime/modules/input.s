@@ -2,7 +2,8 @@
 ;;   out:  A = the value of the key table for input, else the ROM's
 ;;         character code, less 0x20 from 0x60 up. Key code 0x52 ends the
 ;;         program.
-;;   uses: AF, B; keeps DE (pushed around the ROM calls)
+;;   uses: AF, B, and what the ROM calls change (C survives them); keeps DE,
+;;         pushed around each ROM call
 ;;
 ;; As in inkey, the table is a chain of compares that share one exit, with
 ;; the value counted up in B between them, entries sorted by value.
