@@ -2,9 +2,10 @@
 ;;
 ;; The compiler copies these 1425 bytes unchanged in front of every program, so every routine,
 ;; table and RAM cell below sits at an address that generated code and the RuntimeModules know
-;; by number. Each routine therefore has an exact size: changing one byte moves every label
-;; after it, and the runtime build refuses the block. Byte counts are given where a choice of
-;; instruction was made to keep a routine at its size.
+;; by number. Each routine therefore has an exact size, given in its header: one byte more or
+;; less moves every label after it, and the runtime build refuses the block. Where two
+;; instruction sequences would do, the one that keeps the routine at its size was taken; the
+;; comments say so where it is not the obvious one.
 ;;
 ;; Register conventions: a value is one byte in A; a second operand arrives in H. Yes/no comes
 ;; back in the carry flag. Routines keep DE unless their header says otherwise, because the
@@ -69,6 +70,7 @@ INIT_CLEAR	= 283			; text_col up to array element 227 (0x0112-0x022C)
 ;; ============================================================ start-up
 
 ;; init_runtime: set the RAM up for a run, clear the display, find the font.
+;;   at 0x02C9, 70 bytes
 ;;   in:  -
 ;;   out: model, font_bank, font_base, cells reset as a fresh run needs them
 ;;   uses: everything
@@ -76,7 +78,7 @@ INIT_CLEAR	= 283			; text_col up to array element 227 (0x0112-0x022C)
 init_runtime::
 	ld	b,#7
 	ld	de,#0x0017
-	ld	hl,#0x0374		; the F8 D3 50 C9 00 01 02 stretch below
+	ld	hl,#model_codes-4	; 0x0374: the F8 D3 50 C9 00 01 02 stretch below
 	call	ROM_MODEL
 	ld	a,(hl)			; HL now points at the model code
 	ld	(model),a
@@ -108,6 +110,7 @@ init_runtime::
 	; runs into find_font
 
 ;; find_font: search the ROM window for the digit zero of the font.
+;;   at 0x030F, 38 bytes
 ;;   in:  font_bank
 ;;   out: HL = font_base when found (font_base set), HL = 0 when not (font_base kept)
 ;;   uses: everything; interrupts are enabled on return
@@ -136,6 +139,7 @@ find_font::
 	ret
 
 ;; match_font_probe: compare 5 bytes with font_probe.
+;;   at 0x0335, 17 bytes
 ;;   in:  HL = address to test
 ;;   out: carry clear when the 5 bytes equal font_probe, set otherwise
 ;;   uses: A, B, DE, HL
@@ -154,6 +158,7 @@ match_font_probe::
 	ret
 
 ;; clear_display: blank the screen through the ROM, then send the closing command.
+;;   at 0x0346, 50 bytes
 ;;   in:  model
 ;;   out: -
 ;;   uses: everything
@@ -196,6 +201,7 @@ font_probe::				; digit zero (code 0x30) as the ROM font draws it
 ;; ============================================================ text
 
 ;; put_spaces: blank B character cells from row D, column E through the ROM.
+;;   at 0x0380, 12 bytes
 ;;   in:  B = count, D = row, E = column
 ;;   out: -
 ;;   keeps: AF, BC, DE (module cls rotates its mask in A across calls)
@@ -211,6 +217,7 @@ put_spaces::
 	ret
 
 ;; print_number: print A in decimal, without leading zeros.
+;;   at 0x038C, 36 bytes
 ;;   in:  A = value
 ;;   out: -
 ;;   keeps: DE
@@ -241,6 +248,7 @@ print_number::
 	; runs into put_char
 
 ;; put_char: draw character A at the text cursor and move it on by 5 columns.
+;;   at 0x03B0, 93 bytes
 ;;   in:  A = character code
 ;;   out: -
 ;;   keeps: DE
@@ -297,6 +305,7 @@ put_char::
 	ret
 
 ;; draw_glyph: draw the 5 column bytes of glyph A of a table.
+;;   at 0x040D, 32 bytes
 ;;   in:  A = glyph index, HL = table address
 ;;   out: -
 ;;   keeps: DE
@@ -326,6 +335,7 @@ draw_glyph::
 	; runs into put_column
 
 ;; put_column: write one column byte at the text cursor and move it on.
+;;   at 0x042D, 26 bytes
 ;;   in:  A = column byte (bit 7 is written as 0)
 ;;   out: -
 ;;   keeps: DE, HL
@@ -348,6 +358,7 @@ put_column::
 	ret
 
 ;; lcd_address: address logical display column A for the next data access.
+;;   at 0x0447, 149 bytes
 ;;   in:  A = logical column 0-239
 ;;   out: C = data write port, B = data read port
 ;;   keeps: AF, DE, HL
@@ -472,6 +483,7 @@ extra_glyphs::				; codes 0xFA, 0xFB, 0xFC
 ;; ============================================================ graphics helpers
 
 ;; read_column: read the byte of logical display column A.
+;;   at 0x0571, 10 bytes
 ;;   in:  A = logical column 0-239
 ;;   out: A = B = the column byte, bit 7 as the display holds it; C = data read port
 ;;   keeps: DE, HL
@@ -484,6 +496,7 @@ read_column::
 	ret
 
 ;; shift_pattern: move a 7-pixel column pattern down by D rows over both lines.
+;;   at 0x057B, 22 bytes
 ;;   in:  A = pattern (bit 7 ignored), D = rows to shift down
 ;;   out: L = part in line 0, H = part in line 1, A = D
 ;;   keeps: BC, DE
@@ -507,6 +520,7 @@ shift_pattern::
 	ret
 
 ;; pixel_address: logical column and bit mask of pixel (x, y).
+;;   at 0x0591, 30 bytes
 ;;   in:  A = x, H = y
 ;;   out: carry set: A = logical column, H = bit mask; carry clear: outside 120 x 14
 ;;   keeps: DE
@@ -539,6 +553,7 @@ bit_masks::
 ;; ============================================================ sound
 
 ;; play_notes: play a string of note characters.
+;;   at 0x05B6, 35 bytes
 ;;   in:  HL = first character, B = count (0 means 256)
 ;;   out: HL = behind the last character, B = 0
 ;;   keeps: C, DE
@@ -574,6 +589,7 @@ note_table::				; by character - '0'
 	.db	31, 28, 26, 24, 22, 20, 19			; "T"-"Z"
 
 ;; add_a_to_hl: 16-bit HL + unsigned A.
+;;   at 0x0604, 5 bytes
 ;;   in:  A, HL
 ;;   out: HL = HL + A, DE = A
 ;;   keeps: A, BC
@@ -584,6 +600,7 @@ add_a_to_hl::
 	ret
 
 ;; tone: one tone of half period A for duration H.
+;;   at 0x0609, 37 bytes
 ;;   in:  A = half period (0: silence), H = duration (0: none)
 ;;   out: -
 ;;   keeps: DE
@@ -614,6 +631,7 @@ tone::
 	ret
 
 ;; tone_half: C passes of 120 T-states (115 for the last), each counting HL down by 1.
+;;   at 0x062E, 11 bytes
 ;;   in:  C = passes (0 means 256), HL
 ;;   out: HL = HL - passes, B = 0
 ;;   keeps: A, C, DE, flags
@@ -628,6 +646,7 @@ tone_half::
 	ret
 
 ;; shl_hl_6, shl_hl_2, shl_hl_1: shift HL left by 6, 2 or 1 bits.
+;;   at 0x0639, 0x063F, 0x0642; 14 bytes
 ;;   in:  HL
 ;;   out: HL shifted
 ;;   keeps: all but HL and flags
@@ -645,6 +664,7 @@ shl_hl_1::
 ;; ============================================================ timing
 
 ;; wait_units: wait A units of 34,390 T-states, or end the program on break.
+;;   at 0x0647, 26 bytes
 ;;   in:  A = number of units
 ;;   out: -; no return when the break bit is set
 ;;   keeps: A, DE, HL
@@ -669,6 +689,7 @@ wait_units::
 	ret
 
 ;; short_delay: 142 T-states from the first instruction to the return.
+;;   at 0x0661, 5 bytes
 ;;   in:  -
 ;;   out: B = 0
 ;;   keeps: everything else, flags included
@@ -680,6 +701,7 @@ short_delay::
 ;; ============================================================ arithmetic
 
 ;; divide: unsigned byte division.
+;;   at 0x0666, 19 bytes
 ;;   in:  A = dividend, H = divisor
 ;;   out: A = L = quotient, H = remainder; divisor 0: A = 255, H = 0
 ;;   keeps: BC, DE
@@ -703,6 +725,7 @@ divide::
 ;; ============================================================ program level
 
 ;; end_prog: leave the program from any depth of calls.
+;;   at 0x0679, 13 bytes
 ;;   in:  saved_sp
 ;;   out: returns to the system
 end_prog::
@@ -716,6 +739,7 @@ end_prog::
 ;; start_prog: the system called 0x0100 with its return address on top of the stack.
 ;; restart_prog: RUN jumps here from any depth; only the first entry saves SP.
 ;; Both run into the user code at 0x0691.
+;;   at 0x0686 and 0x068A, 11 bytes
 start_prog::
 	ld	(saved_sp),sp
 restart_prog::
