@@ -83,6 +83,16 @@ TEST_P(GraphicsModules, GradAndCosDrawNothingBeforeAnOriginIsSet) {
     expect_display(all_pixels_set() + "GRAD 7F: COS 0,255", filled(0x7F));
 }
 
+TEST_P(GraphicsModules, RunKeepsTheOriginColumnButHidesTheRowAgain) {
+    // Element 250 survives RUN and counts the runs.
+    const ProgramRun r = run("Q=SQR 250: {250=Q+1\nIF Q=0 ON 3,2: RUN\nGRAD 7F");
+    ASSERT_TRUE(r.returned()) << r.describe();
+    EXPECT_EQ(array_element(r.machine(), 250), 2);
+    EXPECT_EQ(r.machine().read(target::graph_x), 3);
+    EXPECT_EQ(r.machine().read(target::graph_y), 120);
+    EXPECT_EQ(display_columns(r.machine()), filled(0));
+}
+
 TEST_P(GraphicsModules, CosClearsTheZeroBitsOfItsPatternInTheWindow) {
     Columns want = filled(0x7F);
     for (const int x : {2, 3, 4}) {

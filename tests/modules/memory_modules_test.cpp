@@ -87,6 +87,16 @@ TEST(MemoryModules, AreadRightAfterStartTakesTheLastRingByte) {
     EXPECT_EQ(word_at(r.machine(), target::vstack_ptr), target::vstack_end - 1);
 }
 
+TEST(MemoryModules, RunResetsTheStackPointerButKeepsTheRing) {
+    const ProgramRun r = run_basic("Q=SQR 250: {250=Q+1\nIF Q=0 DIM 7: DIM 8: RUN\nA=AREAD");
+    ASSERT_TRUE(r.returned()) << r.describe();
+    EXPECT_EQ(array_element(r.machine(), 250), 2);
+    EXPECT_EQ(variable(r.machine(), 'A'), 0);  // the byte at the end of the ring, not the 8
+    EXPECT_EQ(r.machine().read(target::vstack), 7);
+    EXPECT_EQ(r.machine().read(target::vstack + 1), 8);
+    EXPECT_EQ(word_at(r.machine(), target::vstack_ptr), target::vstack_end - 1);
+}
+
 TEST(MemoryModules, The129thPushOverwritesTheOldestAndPopsWrapBack) {
     // Pushes 0..128, then pops 128 values into elements 0-127.
     const ProgramRun r = run_basic(
