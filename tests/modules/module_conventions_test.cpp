@@ -1,6 +1,7 @@
 // The rules every module keeps, checked on each of the 40 called alone: it returns to its
 // caller (behind its inline data), with SP where it was, without executing an IX or IY
-// instruction, and the 16 expression modules with DE unchanged.
+// instruction, without writing into its own bytes or touching a port no model uses, and the 16
+// expression modules with DE unchanged.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "runtime/module_table.h"
+#include "runtime/runtime_tables.h"
 #include "runtime/target_map.h"
 #include "tests/support/program_run.h"
 
@@ -90,6 +92,11 @@ TEST(ModuleConventions, EachModuleReturnsBalancedWithoutIndexRegisters) {
         const sim::RunResult r = s.inline_data ? call_module_inline(*m, s.name, *s.inline_data)
                                                : call_module(*m, s.name);
         m->set_observer(nullptr);
+        const auto& block = runtime::module_table[i + 1];
+        for (std::uint16_t k = 0; k < block.length; ++k)
+            ASSERT_EQ(m->read(static_cast<std::uint16_t>(module_base + k)), block.bytes[k])
+                << "the module wrote into its own byte " << k;
+        EXPECT_EQ(m->stray_port_accesses(), 0u);
         ASSERT_EQ(r.reason, sim::StopReason::returned) << sim::describe(r.reason);
         EXPECT_EQ(m->get(sim::Reg::SP), sp);
         EXPECT_EQ(m->get(sim::Reg::IX), 0x2468);
