@@ -65,13 +65,17 @@ std::vector<BasicBlock> basic_blocks(std::string_view markdown) {
     std::vector<BasicBlock> blocks;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].info != "basic") continue;
-        BasicBlock block{all[i].line, all[i].body, "prog.bas", std::nullopt};
+        BasicBlock block{all[i].line, all[i].body, "prog.bas", std::nullopt, std::nullopt};
         if (i + 1 < all.size()) {
             const Fence& next = all[i + 1];
             const std::string path = message_path(next.body);
-            if (next.info == "text" && !next.prose_before && !path.empty()) {
-                block.path = path;
-                block.expected_err = next.body;
+            if (next.info == "text" && !next.prose_before) {
+                if (path.empty()) {
+                    block.expected_display = next.body;
+                } else {
+                    block.path = path;
+                    block.expected_err = next.body;
+                }
             }
         }
         blocks.push_back(std::move(block));

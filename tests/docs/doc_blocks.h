@@ -1,7 +1,9 @@
 // Finds the BASIC programs in a Markdown text: every fenced block whose info string is "basic".
 // A program that shows an error is followed (after blank lines only) by a "text" block whose
 // first line starts with a file name ending in ".bas" and a ":": the compiler's messages for that
-// program, compiled under that name, byte for byte.
+// program, compiled under that name, byte for byte. Any other "text" block right after a program
+// shows the display at its end: the first line of the block is the first display line, the second
+// the second; a display line that the block leaves out is blank.
 #pragma once
 
 #include <optional>
@@ -16,6 +18,7 @@ struct BasicBlock {
     std::string source;                      // the block's lines, each ending in a newline
     std::string path = "prog.bas";           // the name it is compiled under
     std::optional<std::string> expected_err; // the messages shown after it, if any
+    std::optional<std::string> expected_display;  // or the display it ends with
 };
 
 std::vector<BasicBlock> basic_blocks(std::string_view markdown);

@@ -1,5 +1,7 @@
 // Compiles every BASIC block of the user documentation: a block must compile cleanly, or, where
 // the documentation shows the compiler's messages after it, fail with exactly those messages.
+// Where it shows the display that a program ends with, the program runs in the simulator and its
+// display must read as shown.
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 
 #include "doc_blocks.h"
 #include "driver/compile_driver.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ std::vector<DocBlock> all_blocks() {
     return result;
 }
 
+void PrintTo(const DocBlock& doc, std::ostream* os) { *os << doc.document << ":" << doc.block.line; }
+
 class DocumentedProgram : public testing::TestWithParam<DocBlock> {};
 
 TEST_P(DocumentedProgram, CompilesAsDocumented) {
@@ -56,13 +61,45 @@ TEST_P(DocumentedProgram, CompilesAsDocumented) {
     }
 }
 
+std::string without_trailing_blanks(std::string line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+class DocumentedDisplay : public testing::TestWithParam<DocBlock> {};
+
+TEST_P(DocumentedDisplay, EndsWithTheDisplayShown) {
+    const DocBlock& doc = GetParam();
+    SCOPED_TRACE(doc.document + ":" + std::to_string(doc.block.line) + "\n" + doc.block.source);
+    const tobz::test::ProgramRun run = tobz::test::run_basic(doc.block.source);
+    ASSERT_TRUE(run.returned()) << run.describe();
+    std::vector<std::string> shown;
+    std::istringstream lines(*doc.block.expected_display);
+    for (std::string line; std::getline(lines, line);) shown.push_back(without_trailing_blanks(line));
+    ASSERT_LE(shown.size(), 2u) << "the display has two lines";
+    shown.resize(2);
+    for (int line = 0; line < 2; ++line) {
+        EXPECT_EQ(without_trailing_blanks(tobz::test::display_text(run.machine(), line)), shown[line])
+            << "display line " << line << "\n" << tobz::test::display_art(run.machine());
+    }
+}
+
 std::string block_name(const testing::TestParamInfo<DocBlock>& info) {
     std::string name;
     for (char c : info.param.document) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name + "_line" + std::to_string(info.param.block.line);
 }
 
+std::vector<DocBlock> blocks_with_display() {
+    std::vector<DocBlock> result;
+    for (DocBlock& doc : all_blocks()) {
+        if (doc.block.expected_display) result.push_back(std::move(doc));
+    }
+    return result;
+}
+
 INSTANTIATE_TEST_SUITE_P(Docs, DocumentedProgram, testing::ValuesIn(all_blocks()), block_name);
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedDisplay, testing::ValuesIn(blocks_with_display()), block_name);
 
 // The pairing rule itself: only a "text" block right after a BASIC block, starting with a
 // source file name, is taken as that program's messages.
@@ -93,6 +130,8 @@ TEST(DocBlocks, PairsErrorOutputOnlyWithTheBlockJustBeforeIt) {
     EXPECT_FALSE(blocks[2].expected_err.has_value());
     EXPECT_EQ(blocks[3].path, "src/hi.bas");
     EXPECT_EQ(blocks[3].expected_err, "src/hi.bas:#X:unknown label\n");
+    EXPECT_FALSE(blocks[1].expected_display.has_value());
+    EXPECT_EQ(blocks[2].expected_display, "1\n");
 }
 
 }  // namespace
