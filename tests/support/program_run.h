@@ -20,10 +20,10 @@
 //   port_writes(m, port) / port_reads(m, port)   values in trace order
 //
 // Call one module directly (no compiler involved):
-//   sim::Machine m = started_machine(model);   // ran an empty program: RAM, display, font set up
-//   m.set(sim::Reg::A, 5);
-//   sim::RunResult r = call_module(m, "abs");           // module bytes at module_base
-//   sim::RunResult r = call_module_inline(m, "deg", {0x7F, 0x01});  // count byte is added
+//   auto m = started_machine(model);  // unique_ptr; ran an empty program: RAM, display, font set
+//   m->set(sim::Reg::A, 5);
+//   sim::RunResult r = call_module(*m, "abs");           // module bytes at module_base
+//   sim::RunResult r = call_module_inline(*m, "deg", {0x7F, 0x01});  // count byte is added
 //
 // Everything is per call: no state is shared between tests.
 #pragma once
