@@ -39,8 +39,10 @@ struct Options {
     int runs = 15;
     unsigned long long sim_tstates = 400'000'000;
     double clock_hz = 4'000'000;
-    std::string sim_args = "--tstates {T} {IHX}";
-    int profile_compiles = 0;  // > 0: only compile the largest program this often, for perf
+    // --limit ends the run with status 3 once the budget is spent; the programs never end.
+    std::string sim_args = "--limit {T} --quiet --no-listing {IHX}";
+    int profile_compiles = 0;  // > 0: only compile one program this often, for perf
+    int profile_scale = 8;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -61,6 +63,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
         else if (flag == "--clock-hz") o.clock_hz = std::atof(value.c_str());
         else if (flag == "--sim-args") o.sim_args = value;
         else if (flag == "--profile-compile") o.profile_compiles = std::atoi(value.c_str());
+        else if (flag == "--profile-scale") o.profile_scale = std::atoi(value.c_str());
         else return std::nullopt;
     }
     if (o.profile_compiles > 0) {
@@ -203,6 +206,11 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
         }
         asm_s.push_back(assembled.seconds + link.seconds);
         floor_s.push_back(run_process(cat_cmd, copy).seconds);
+    }
+    // In a loop of its own, after a warm-up: between process runs the caches are cold, and how
+    // cold depends on the size, which would blur the scaling this column is for.
+    time_in_process(source);
+    for (int i = 0; i < o.runs; ++i) {
         in_s.push_back(time_in_process(source));
     }
     for (int i = 0; i < 3; ++i) {
@@ -280,9 +288,9 @@ SimRow measure_sim(const Options& o, const std::string& name, int runs) {
     for (int i = 0; i < runs; ++i) {
         const auto simulated = run_process(sim_cmd, log, log + ".err");
         const auto bare = run_process(bare_cmd, "/dev/null");
-        row.ok = row.ok && simulated.status == 0 && bare.status == 0;
-        sim_s.push_back(simulated.seconds);
-        bare_s.push_back(bare.seconds);
+        row.ok = row.ok && (simulated.status == 0 || simulated.status == 3) && bare.status == 0;
+        sim_s.push_back(simulated.cpu_seconds);
+        bare_s.push_back(bare.cpu_seconds);
     }
     row.sim = summarize(sim_s);
     row.bare = summarize(bare_s);
@@ -294,8 +302,8 @@ double mtps(unsigned long long tstates, double seconds) {
 }
 
 void print_sim_table(const std::vector<SimRow>& rows, const Options& o, int runs) {
-    std::printf("\n## Simulator speed (%llu T-states per run, median [min-max] of %d runs; "
-                "real time at %.2f MHz)\n\n",
+    std::printf("\n## Simulator speed (%llu T-states per run; CPU seconds of the process, median "
+                "[min-max] of %d runs, interleaved; real time at %.2f MHz)\n\n",
                 o.sim_tstates, runs, o.clock_hz / 1e6);
     std::printf("| program | tobz-sim s | tobz-sim MT/s | bare z80ex s | bare MT/s | "
                 "sim/bare | x real time |\n|---|---|---|---|---|---|---|\n");
@@ -376,20 +384,20 @@ int main(int argc, char** argv) {
                      "usage: tobz_bench --tobz PATH --sdas PATH --sdld PATH [--sim PATH --bare PATH "
                      "--programs DIR] [--work DIR] [--runs N] [--sim-tstates N] [--clock-hz HZ] "
                      "[--sim-args 'ARGS with {T} and {IHX}']\n"
-                     "       tobz_bench --profile-compile N\n");
+                     "       tobz_bench --profile-compile N [--profile-scale K]\n");
         return 2;
     }
     const auto& o = *options;
     const int base = base_blocks();
     if (o.profile_compiles > 0) {
         // Under perf record: the compiler proper, without process start or files.
-        const auto source = generate_program(base * scales[std::size(scales) - 1]);
+        const auto source = generate_program(base * o.profile_scale);
         double total = 0;
         for (int i = 0; i < o.profile_compiles; ++i) {
             total += time_in_process(source);
         }
-        std::printf("%d compilations, %.3f ms each\n", o.profile_compiles,
-                    total * 1000 / o.profile_compiles);
+        std::printf("%d compilations of %d blocks, %.3f ms each\n", o.profile_compiles,
+                    base * o.profile_scale, total * 1000 / o.profile_compiles);
         return 0;
     }
     fs::create_directories(o.work);
@@ -403,7 +411,7 @@ int main(int argc, char** argv) {
     print_compile_table(rows, o.runs, peak_rss_kib(o, {o.tobz, "--version"}));
     std::vector<SimRow> sims;
     if (!o.sim.empty() && !o.bare.empty()) {
-        const int sim_runs = std::max(1, std::min(o.runs, 5));
+        const int sim_runs = std::max(3, std::min(o.runs, 9));
         for (const char* name : {"loop", "draw"}) {
             sims.push_back(measure_sim(o, name, sim_runs));
         }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -33,10 +34,15 @@ ProcessRun run_process(const std::vector<std::string>& argv, const std::string& 
         return run;
     }
     int raw = 0;
-    waitpid(pid, &raw, 0);
+    rusage usage{};
+    wait4(pid, &raw, 0, &usage);
     const auto stop = std::chrono::steady_clock::now();
     run.seconds = std::chrono::duration<double>(stop - start).count();
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto seconds_of = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    run.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     return run;
 }
 

@@ -9,6 +9,7 @@ namespace tobz::bench {
 struct ProcessRun {
     int status = -1;         // exit status, or -1 when it did not exit normally
     double seconds = 0;      // wall time from spawn to reaped
+    double cpu_seconds = 0;  // user + system time of the child: steadier on a busy machine
 };
 
 // stdout_path: where the child's standard output goes ("/dev/null" to drop it); standard error
