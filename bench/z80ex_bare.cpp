@@ -1,7 +1,9 @@
 // z80ex_bare IMAGE.ihx TSTATES: the z80ex core alone, as fast as it goes: flat 64 KiB of memory
 // with the image at its load address, no ROM window, no devices (every port reads 0, writes are
 // dropped) and 0xC9 (ret) over 0xB000-0xFFFF so that calls of the system's entries come straight
-// back. It is the ceiling that tobz-sim's speed is measured against; prints the T-states run.
+// back. The model query at 0xBFD0 answers model 0, as tobz-sim does by default, so that both run
+// the same display code. It is the ceiling that tobz-sim's speed is measured against; prints the
+// T-states run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     const auto memory = std::make_unique<FlatMemory>();
     for (std::uint32_t address = 0xB000; address < 0x10000; ++address) {
         memory->bytes[address] = 0xC9;
+    }
+    constexpr std::uint8_t model_query[] = {0x21, 0x78, 0x03, 0xC9};  // ld hl,model_codes; ret
+    for (std::uint32_t i = 0; i < sizeof model_query; ++i) {
+        memory->bytes[0xBFD0 + i] = model_query[i];
     }
     if (!load_image(argv[1], *memory)) {
         return 1;
