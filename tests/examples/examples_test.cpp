@@ -29,8 +29,8 @@ struct Example {
 };
 
 const Example examples[] = {
-    {"hello", false},  {"countdown", false}, {"tune", false},
-    {"graphics", false}, {"name", true},     {"guess", true},
+    {"hello", false},    {"countdown", false}, {"tune", false}, {"graphics", false},
+    {"name", true},      {"guess", true},      {"catch", true},
 };
 
 std::string read_file(const fs::path& path) {
