@@ -1,0 +1,3 @@
+!3E05C9
+. the end
+not compiled

@@ -1,0 +1,1 @@
+A=PEEK(A)+1:B=A+PI(B,D)*2:C=A OR INKEY$

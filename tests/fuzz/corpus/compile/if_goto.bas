@@ -1,0 +1,2 @@
+IF A>=5 GOTO #B
+#B PRINT 1

@@ -1,0 +1,2 @@
+IF A=0 PRINT 1
+IF A\B GOTO ^

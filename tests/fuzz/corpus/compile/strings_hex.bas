@@ -1,0 +1,2 @@
+"}HELLO}":DMS "4C<"
+GRAD 7F:DEG 0102

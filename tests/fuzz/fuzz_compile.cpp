@@ -1,0 +1,39 @@
+// Arbitrary bytes as a source file. Whatever they are, the compiler must not crash or leak,
+// must end with the completion line or exactly one error report, and must give the same
+// listing, image and messages when it compiles them again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "driver/compile_driver.h"
+#include "report_check.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const tobz::CompileOutcome& c) {
+    std::fprintf(stderr, "fuzz_compile: %s\nstatus %d\n--- out\n%s--- err\n%s", what, c.status,
+                 c.out.c_str(), c.err.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view source(reinterpret_cast<const char*>(data), size);
+    tobz::CompileOutcome a = tobz::compile_text(source);
+    std::string shape = tobz::robust::check_outcome_shape(a.status, a.out, a.err, "prog.bas");
+    if (!shape.empty()) fail(shape.c_str(), a);
+    if (a.status == 0) {
+        if (a.image.size() < 1428 || a.image.size() > 32768) fail("image size out of range", a);
+        if (a.listing.find("; Size=") == std::string::npos) fail("listing without its size line", a);
+    } else if (!a.image.empty()) {
+        fail("an image after a failure", a);
+    }
+    tobz::CompileOutcome b = tobz::compile_text(source);
+    if (a.status != b.status || a.out != b.out || a.err != b.err || a.listing != b.listing ||
+        a.image != b.image)
+        fail("a second compilation differs", b);
+    return 0;
+}

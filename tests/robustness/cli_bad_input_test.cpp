@@ -1,0 +1,508 @@
+// tobz against everything a user can get wrong: arguments, paths, files it cannot read or
+// write, odd bytes and lengths, programs at the edges of what the image and tables hold, and
+// every compile error at its column. On every failure: the exact report, status 1, nothing on
+// standard output, no HEX file, and a listing that stops at the failing construct.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ihex_text.h"
+#include "report_check.h"
+#include "run_helpers.h"
+
+namespace fs = std::filesystem;
+using tobz::robust::CliResult;
+using tobz::robust::read_file;
+using tobz::robust::read_ihex;
+using tobz::robust::run_tobz_args;
+using tobz::robust::ScratchDir;
+using tobz::robust::write_file;
+
+namespace {
+
+// "!" lines of NOPs that add up to n bytes of user code.
+std::string raw_filler(std::size_t n) {
+    std::string s;
+    while (n > 0) {
+        std::size_t k = n < 127 ? n : 127;
+        s += "!" + std::string(2 * k, '0') + "\n";
+        n -= k;
+    }
+    return s;
+}
+
+constexpr std::size_t common_size = 1425;
+constexpr std::size_t image_capacity = 32768;
+constexpr std::size_t closing_jump = 3;
+
+struct Compiled {
+    CliResult cli;
+    std::string listing;
+    bool hex_exists;
+    std::string hex;
+};
+
+// Compiles source as dir/prog.bas on the real command line.
+Compiled compile_file(const ScratchDir& dir, std::string_view source, std::string name = "prog.bas") {
+    fs::path src = dir / name;
+    write_file(src, source);
+    Compiled c;
+    c.cli = run_tobz_args({src.string()});
+    fs::path base = src;
+    base.replace_extension();
+    c.listing = read_file(base.string() + ".asm");
+    c.hex_exists = fs::exists(base.string() + ".ihx");
+    c.hex = read_file(base.string() + ".ihx");
+    return c;
+}
+
+std::string caret(int column) { return std::string(static_cast<std::size_t>(column > 1 ? column - 1 : 1), ' ') + "^\n"; }
+
+}  // namespace
+
+TEST(CommandLine, NoArgumentPrintsUsage) {
+    CliResult r = run_tobz_args({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "USAGE: tobz [source file]\n");
+}
+
+TEST(CommandLine, ArgumentsAfterTheFirstAreIgnored) {
+    ScratchDir dir;
+    write_file(dir / "a.bas", "A=1\n");
+    CliResult r = run_tobz_args({(dir / "a.bas").string(), "--what", (dir / "missing").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Completed. " + (dir / "a.ihx").string() + " 0100-0698\n");
+}
+
+#ifdef TOBZ_BINARY
+TEST(CommandLine, TheBinaryWithoutArgumentOrInput) {
+    CliResult r = tobz::robust::run_process(TOBZ_BINARY, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "USAGE: tobz [source file]\n");
+}
+#endif
+
+// Sources that cannot be opened, by routes that hold for root as well as for other users.
+TEST(Paths, UnopenableSourcesLeaveNothingBehind) {
+    ScratchDir dir;
+    fs::create_directory(dir / "dir.bas");
+    write_file(dir / "file", "A=1\n");
+    const std::vector<fs::path> sources = {
+        dir / "missing.bas",
+        dir / "no" / "such" / "dir" / "p.bas",
+        dir / "dir.bas",       // a directory: opens on some systems, never reads
+        dir / "file" / "p.bas",  // a regular file used as a directory
+    };
+    for (const fs::path& src : sources) {
+        SCOPED_TRACE(src.string());
+        CliResult r = run_tobz_args({src.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Cannot open " + src.string() + "\n");
+        fs::path base = src;
+        base.replace_extension();
+        EXPECT_FALSE(fs::exists(base.string() + ".asm"));
+        EXPECT_FALSE(fs::exists(base.string() + ".ihx"));
+    }
+}
+
+TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
+    if (tobz::robust::running_as_root()) GTEST_SKIP() << "root reads every file; see UnopenableSources";
+    ScratchDir dir;
+    write_file(dir / "p.bas", "A=1\n");
+    fs::permissions(dir / "p.bas", fs::perms::none);
+    CliResult r = run_tobz_args({(dir / "p.bas").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open " + (dir / "p.bas").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "p.asm"));
+    EXPECT_FALSE(fs::exists(dir / "p.ihx"));
+}
+
+TEST(Paths, ReadOnlyOutputDirectoryForAnOrdinaryUser) {
+    if (tobz::robust::running_as_root()) GTEST_SKIP() << "root writes everywhere; see OutputsThatCannotBeCreated";
+    ScratchDir dir;
+    fs::create_directory(dir / "ro");
+    write_file(dir / "ro" / "p.bas", "A=1\n");
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    CliResult r = run_tobz_args({(dir / "ro" / "p.bas").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot open " + (dir / "ro" / "p.asm").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "ro" / "p.ihx"));
+}
+
+// Output paths that cannot be created even by root: a directory in the way, or a symbolic link
+// into a directory that does not exist. The HEX file is written beside its name (.tmp) and
+// renamed into place, so both names can be in the way.
+TEST(Paths, OutputsThatCannotBeCreated) {
+    struct Case {
+        const char* name;
+        const char* blocked;  // what stands in the way
+        bool as_directory;    // else a dangling link
+        const char* message;
+    };
+    const Case cases[] = {
+        {"listing is a directory", "p.asm", true, "Cannot open p.asm"},
+        {"listing link dangles", "p.asm", false, "Cannot open p.asm"},
+        {"hex is a directory", "p.ihx", true, "Cannot write p.ihx"},
+        {"hex scratch name is a directory", "p.ihx.tmp", true, "Cannot open p.ihx"},
+        {"hex scratch link dangles", "p.ihx.tmp", false, "Cannot open p.ihx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_file(dir / "p.bas", "PRINT 1\n");
+        fs::path blocked = dir / c.blocked;
+        if (c.as_directory)
+            fs::create_directory(blocked);
+        else
+            fs::create_symlink(dir / "absent" / "x", blocked);
+        CliResult r = run_tobz_args({(dir / "p.bas").string()});
+        std::string message = c.message;
+        std::string named = message.substr(message.find(' ', 7) + 1);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "") << "no completion line after a failed output";
+        EXPECT_EQ(r.err, message.substr(0, message.size() - named.size()) + (dir / named).string() + "\n");
+        EXPECT_FALSE(fs::is_regular_file(dir / "p.ihx"));
+        if (std::string(c.blocked) != "p.asm") {
+            // The listing was finished before the HEX file was attempted.
+            EXPECT_NE(read_file(dir / "p.asm").find("; Size="), std::string::npos);
+        }
+    }
+}
+
+// A full device accepts the open and refuses the bytes: the write error must not pass silently,
+// and no HEX file may appear.
+TEST(Paths, OutputsThatCannotBeWritten) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* blocked;
+        const char* named;
+    };
+    for (Case c : {Case{"p.asm", "p.asm"}, Case{"p.ihx.tmp", "p.ihx"}}) {
+        SCOPED_TRACE(c.blocked);
+        ScratchDir dir;
+        write_file(dir / "p.bas", "PRINT 1\n");
+        fs::create_symlink("/dev/full", dir / c.blocked);
+        CliResult r = run_tobz_args({(dir / "p.bas").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Cannot write " + (dir / c.named).string() + "\n");
+        EXPECT_FALSE(fs::exists(dir / "p.ihx"));
+    }
+}
+
+// The base name is the path without its last extension; dots in directories are no extension.
+TEST(Paths, OutputNamesFromTheSourcePath) {
+    struct Case {
+        const char* source;  // relative to the scratch directory
+        const char* base;
+    };
+    const Case cases[] = {
+        {"prog", "prog"},           {"prog.bas", "prog"},     {"a.b.c", "a.b"},
+        {"prog.", "prog"},          {"src.d/prog", "src.d/prog"}, {"src.d/prog.bas", "src.d/prog"},
+        {".hidden", ""},            {"v1.2/x.y.bas", "v1.2/x.y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ScratchDir dir;
+        fs::create_directories(dir / "src.d");
+        fs::create_directories(dir / "v1.2");
+        fs::path src = dir / c.source;
+        write_file(src, "END\n");
+        CliResult r = run_tobz_args({src.string()});
+        std::string base = (dir.path() / "").string() + c.base;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Completed. " + base + ".ihx 0100-0696\n");
+        EXPECT_TRUE(fs::exists(base + ".asm"));
+        EXPECT_TRUE(fs::exists(base + ".ihx"));
+    }
+}
+
+TEST(Paths, RelativePathsNameTheFilesAsGiven) {
+    ScratchDir dir;
+    fs::create_directories(dir / "in.dir");
+    write_file(dir / "in.dir" / "game", "PRINT 5\n");
+    fs::path saved = fs::current_path();
+    fs::current_path(dir.path());
+    CliResult r = run_tobz_args({"./in.dir/game"});
+    CliResult missing = run_tobz_args({"in.dir/nothing.bas"});
+    fs::current_path(saved);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Completed. ./in.dir/game.ihx 0100-069b\n");
+    EXPECT_TRUE(fs::exists(dir / "in.dir" / "game.asm"));
+    EXPECT_EQ(missing.err, "Cannot open in.dir/nothing.bas\n");
+}
+
+TEST(SourceBytes, CrLfLinesCompileLikeLfLines) {
+    ScratchDir dir;
+    Compiled lf = compile_file(dir, "A=1\nPRINT A:\"HI\"\nIF A GOTO #E\n#E END\n", "lf.bas");
+    Compiled crlf = compile_file(dir, "A=1\r\nPRINT A:\"HI\"\r\nIF A GOTO #E\r\n#E END\r\n", "crlf.bas");
+    ASSERT_EQ(lf.cli.status, 0) << lf.cli.err;
+    ASSERT_EQ(crlf.cli.status, 0) << crlf.cli.err;
+    EXPECT_EQ(read_ihex(lf.hex), read_ihex(crlf.hex));
+}
+
+TEST(SourceBytes, AnErrorOnACrLfLineShowsTheLineAsRead) {
+    ScratchDir dir;
+    Compiled c = compile_file(dir, "A=1\r\nB=\r\n");
+    std::string path = (dir / "prog.bas").string();
+    EXPECT_EQ(c.cli.status, 1);
+    EXPECT_EQ(c.cli.err, path + ":2:3:syntax error\nB=\r\n" + caret(3));
+    EXPECT_FALSE(c.hex_exists);
+}
+
+TEST(SourceBytes, NulEndsTheLineForTheCompiler) {
+    ScratchDir dir;
+    Compiled with_nul = compile_file(dir, std::string("A=1\0B=2\nPRINT A\n", 16), "nul.bas");
+    Compiled plain = compile_file(dir, "A=1\nPRINT A\n", "plain.bas");
+    ASSERT_EQ(with_nul.cli.status, 0) << with_nul.cli.err;
+    EXPECT_EQ(read_ihex(with_nul.hex), read_ihex(plain.hex));
+
+    Compiled leading = compile_file(dir, std::string("\0A=1\n", 5), "lead.bas");
+    EXPECT_EQ(leading.cli.status, 1);
+    std::string head = (dir / "lead.bas").string() + ":1:1:syntax error\n";
+    EXPECT_EQ(leading.cli.err.substr(0, head.size()), head);
+    EXPECT_EQ(tobz::robust::check_outcome_shape(leading.cli.status, leading.cli.out, leading.cli.err,
+                                                (dir / "lead.bas").string()),
+              "");
+    EXPECT_FALSE(leading.hex_exists);
+}
+
+TEST(SourceBytes, NonAsciiBytes) {
+    ScratchDir dir;
+    // Inside a quoted constant, a text and a comment they are data; as a statement, an error.
+    Compiled ok = compile_file(dir, "A=\"\xE9\"\n\"\xC3\xA9\"\nREM \xFF\xFE\n", "ok.bas");
+    ASSERT_EQ(ok.cli.status, 0) << ok.cli.err;
+    auto image = read_ihex(ok.hex);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->at(0x0691), 0x3E);
+    EXPECT_EQ(image->at(0x0692), 0xE9);
+
+    Compiled bad = compile_file(dir, "A=1 \xC3\xA9\n", "bad.bas");
+    EXPECT_EQ(bad.cli.status, 1);
+    EXPECT_EQ(bad.cli.err, (dir / "bad.bas").string() + ":1:5:syntax error\nA=1 \xC3\xA9\n" + caret(5));
+    EXPECT_FALSE(bad.hex_exists);
+}
+
+TEST(SourceBytes, ALineOf255CharactersIsRead) {
+    ScratchDir dir;
+    std::string line = "REM" + std::string(252, 'x');
+    ASSERT_EQ(line.size(), 255u);
+    // The line after it is still line 2: the newline of a full line starts no extra line.
+    Compiled c = compile_file(dir, line + "\nB=\n");
+    EXPECT_EQ(c.cli.err, (dir / "prog.bas").string() + ":2:3:syntax error\nB=\n" + caret(3));
+    Compiled fine = compile_file(dir, line + "\nA=1\n", "f.bas");
+    EXPECT_EQ(fine.cli.status, 0) << fine.cli.err;
+    Compiled last = compile_file(dir, line, "nonl.bas");  // without a final newline
+    EXPECT_EQ(last.cli.status, 0) << last.cli.err;
+}
+
+TEST(SourceBytes, ALineOf256CharactersIsTooLong) {
+    ScratchDir dir;
+    std::string line = "REM" + std::string(253, 'x');
+    Compiled c = compile_file(dir, "A=1\n" + line + "\nB=2\n");
+    std::string head = (dir / "prog.bas").string() + ":2:256:line too long\n";
+    EXPECT_EQ(c.cli.status, 1);
+    EXPECT_EQ(c.cli.out, "");
+    EXPECT_EQ(c.cli.err.substr(0, head.size()), head);
+    EXPECT_EQ(tobz::robust::check_outcome_shape(1, c.cli.out, c.cli.err, (dir / "prog.bas").string()), "");
+    EXPECT_FALSE(c.hex_exists);
+    // Nothing of the long line or after it was compiled.
+    EXPECT_EQ(c.listing.find("line3_top"), std::string::npos);
+    EXPECT_EQ(c.listing.find("B=2"), std::string::npos);
+}
+
+TEST(ImageSize, AProgramThatJustFits) {
+    ScratchDir dir;
+    Compiled c = compile_file(dir, raw_filler(image_capacity - common_size - closing_jump));
+    ASSERT_EQ(c.cli.status, 0) << c.cli.err;
+    EXPECT_EQ(c.cli.out, "Completed. " + (dir / "prog.ihx").string() + " 0100-80ff\n");
+    auto image = read_ihex(c.hex);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), image_capacity);
+    EXPECT_EQ(image->rbegin()->first, 0x80FFu);
+    EXPECT_NE(c.listing.find("; Size=32768 (0x0100-0x80ff)\n"), std::string::npos);
+}
+
+TEST(ImageSize, ProgramsOneByteTooLarge) {
+    struct Case {
+        const char* name;
+        std::string source;
+    };
+    const std::size_t user = image_capacity - common_size - closing_jump;
+    const Case cases[] = {
+        // The closing jump no longer fits.
+        {"closing jump", raw_filler(user + 1)},
+        // A statement runs past the end: the image is full before its line.
+        {"statement", raw_filler(user + closing_jump) + "!00\n"},
+        // The code fits, the module that PRINT needs (3 bytes) does not.
+        {"module", "PRINT 0\n" + raw_filler(user - 4 - 3 + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        Compiled r = compile_file(dir, c.source);
+        EXPECT_EQ(r.cli.status, 1);
+        EXPECT_EQ(r.cli.out, "");
+        EXPECT_NE(r.cli.err.find(":program too large\n"), std::string::npos) << r.cli.err;
+        EXPECT_EQ(r.cli.err.substr(0, (dir / "prog.bas").string().size() + 1), (dir / "prog.bas").string() + ":");
+        EXPECT_FALSE(r.hex_exists);
+    }
+    // One byte less than the module case fits.
+    ScratchDir dir;
+    Compiled fits = compile_file(dir, "PRINT 0\n" + raw_filler(user - 4 - 3));
+    EXPECT_EQ(fits.cli.status, 0) << fits.cli.err;
+}
+
+TEST(ImageSize, TheOverflowingStatementIsNamed) {
+    ScratchDir dir;
+    const std::size_t user = image_capacity - common_size - closing_jump;
+    std::string source = raw_filler(user + closing_jump);
+    int lines = static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+    Compiled r = compile_file(dir, source + "A=1\n");
+    std::string head = (dir / "prog.bas").string() + ":" + std::to_string(lines + 1) + ":";
+    EXPECT_EQ(r.cli.err.substr(0, head.size()), head) << r.cli.err;
+    EXPECT_EQ(tobz::robust::check_outcome_shape(1, r.cli.out, r.cli.err, (dir / "prog.bas").string()), "");
+}
+
+// 4 sigils x (52 letters + 6 signs) = 232 label keys, with the 40 module keys and the line end
+// more than the 256 slots of a fixed table.
+TEST(Tables, All232LabelKeysAnd40ModulesInOneProgram) {
+    std::vector<std::string> keys;
+    for (char sigil : std::string("#$%&")) {
+        for (char c = 'A'; c <= 'Z'; ++c) keys.push_back({sigil, c});
+        for (char c = 'a'; c <= 'z'; ++c) keys.push_back({sigil, c});
+        for (char c : std::string(";<=>?@")) keys.push_back({sigil, c});
+    }
+    ASSERT_EQ(keys.size(), 232u);
+    std::string src;
+    // Every module once: statements, then the expression functions and operators.
+    src += "STOP:VAL:CURSOR 0:LPRINT 0:CLEAR 0:PAUSE 0:PRINT 0:WAIT 0:POKE 0:BEEP 0\n";
+    src += "CHR$ 0:DIM 0:CLS 0:TROFF 0,0:TRON 0,0:COS 0,0:SIN 0,0:ON 0,0\n";
+    src += "GRAD 00\nDEG 00\n\"X\"\nDMS \"X\"\n{0=0\n{0;00\n";
+    src += "A=INKEY$+INPUT+AREAD+READ+INT+PEEK 0+RND 0+LOG 0+EXP 0+ABS 0+SGN 0+SQR 0+PI 0,0\n";
+    src += "A=A*2/3%4\nIF A=1 PRINT 1\n";
+    // Forward references to every key, then every definition.
+    for (std::size_t i = 0; i < keys.size(); ++i) src += "GOSUB " + keys[i] + "\n";
+    src += "END\n";
+    for (const auto& k : keys) src += k + " RETURN\n";
+    ScratchDir dir;
+    Compiled c = compile_file(dir, src);
+    ASSERT_EQ(c.cli.status, 0) << c.cli.err;
+    std::size_t symbols = c.listing.find("; Symbols\n");
+    ASSERT_NE(symbols, std::string::npos);
+    std::string table = c.listing.substr(symbols);
+    for (const auto& k : keys) EXPECT_NE(table.find("\n; " + k + "\t0x"), std::string::npos) << k;
+    for (const char* m : {"abs", "aread", "array", "array_get", "array_set", "beep", "chr", "clear",
+                          "cls", "cos", "cursor", "deg", "dim", "div", "dms", "exp", "grad", "inkey",
+                          "input", "int", "log", "lprint", "mod", "mul", "on", "pause", "peek", "pi",
+                          "poke", "print", "printstr", "read", "rnd", "sgn", "sin", "stop", "troff",
+                          "tron", "val", "wait"}) {
+        EXPECT_NE(table.find(std::string("\n; ") + m + "\t0x"), std::string::npos) << m;
+    }
+}
+
+// Far more references pending at once than a pool of 256 nodes: labels and modules alike.
+TEST(Tables, MoreThan256PendingReferences) {
+    const int n = 300;
+    std::string src;
+    for (int i = 0; i < n; ++i) src += "IF A GOTO #Z:PRINT 0\n";
+    src += "#Z END\n";
+    ScratchDir dir;
+    Compiled c = compile_file(dir, src);
+    ASSERT_EQ(c.cli.status, 0) << c.cli.err;
+    auto image = read_ihex(c.hex);
+    ASSERT_TRUE(image);
+    auto word = [&](std::uint32_t a) { return image->at(a) | image->at(a + 1) << 8; };
+    // Each line: 3A 14 01 (ld a,(A)), B7 (or a), C2 lo hi (jp nz), AF (xor a), CD lo hi (call).
+    const std::uint32_t line_size = 11, first = 0x0691;
+    const std::uint32_t label = first + n * line_size;   // #Z: the END
+    const std::uint32_t print = label + 3 + 3;           // after END and the closing jump
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t at = first + static_cast<std::uint32_t>(i) * line_size;
+        ASSERT_EQ(image->at(at + 4), 0xC2) << i;
+        EXPECT_EQ(word(at + 5), label) << "jump " << i;
+        ASSERT_EQ(image->at(at + 8), 0xCD) << i;
+        EXPECT_EQ(word(at + 9), print) << "call " << i;
+    }
+}
+
+// Every CompileError at the column the cursor stands on, with the line and the caret; and the
+// listing on disk ends with what the failing line had emitted.
+TEST(CompileErrors, EachAtItsColumn) {
+    struct Case {
+        const char* source;
+        int line, column;
+        const char* message;
+        const char* listing_tail;  // the listing ends with this
+    };
+    const Case cases[] = {
+        {"A=\n", 1, 3, "syntax error", "line1_top:\n"},
+        {"PRINT\n", 1, 6, "syntax error", "line1_top:\n"},
+        {"\n", 1, 1, "syntax error", "line1_top:\n"},
+        {"10\n", 1, 3, "syntax error", "line1_top:\n"},
+        {"A=1:\n", 1, 5, "syntax error", "\tld (#0x0114),a ; var_a\n"},
+        {"A=1\nB=2+\n", 2, 5, "syntax error", "\tld a,#2\n"},
+        {"IF A>B GOTO #L\n", 1, 5, "syntax error", "\tjp z,line1_last\n"},
+        {"GOTO 10\n", 1, 6, "syntax error", "line1_top:\n"},
+        {"#1\n", 1, 2, "syntax error", "line1_top:\n"},
+        {"A=-1\n", 1, 3, "syntax error", "line1_top:\n"},
+        {"DMS X\n", 1, 5, "syntax error", "line1_top:\n"},
+        {"{5+1\n", 1, 5, "syntax error", "\tinc a\n"},
+        {"!3E0\n", 1, 5, "wrong hex data", "\t.db 0x3e\n"},
+        {"GRAD\n", 1, 5, "wrong hex data", "\tcall grad\n"},
+        {"GRAD 123\n", 1, 9, "wrong hex data", "\t.db 0x12\n"},
+        {"\"\"\n", 1, 2, "wrong string", "\tcall printstr\n"},
+        {"DMS \"}}\"\n", 1, 6, "wrong string", "\tcall dms\n"},
+        {"DATA\n", 1, 5, "wrong constant", "line1_top:\n"},
+        {"DATA 1,,2\n", 1, 8, "wrong constant", "\t.db 1\n"},
+        {"#A\n#A\n", 2, 3, "duplicate label", "line2_top:\n"},
+        {"#A PRINT 1:#A\n", 1, 14, "duplicate label", "\tcall print\n"},
+        // "wrong variable" has no source text: every place that reads a variable falls back to
+        // another form or reports a syntax error.
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ScratchDir dir;
+        Compiled r = compile_file(dir, c.source);
+        std::string text = c.source;
+        std::size_t start = 0;
+        for (int l = 1; l < c.line; ++l) start = text.find('\n', start) + 1;
+        std::string line = text.substr(start, text.find('\n', start) - start + 1);
+        std::string path = (dir / "prog.bas").string();
+        EXPECT_EQ(r.cli.status, 1);
+        EXPECT_EQ(r.cli.out, "");
+        EXPECT_EQ(r.cli.err, path + ":" + std::to_string(c.line) + ":" + std::to_string(c.column) + ":" +
+                                 c.message + "\n" + line + caret(c.column));
+        EXPECT_FALSE(r.hex_exists);
+        std::string tail = c.listing_tail;
+        ASSERT_GE(r.listing.size(), tail.size());
+        EXPECT_EQ(r.listing.substr(r.listing.size() - tail.size()), tail) << r.listing.substr(r.listing.size() > 200 ? r.listing.size() - 200 : 0);
+    }
+}
+
+TEST(CompileErrors, UnknownLabelIsTheFirstInTableOrder) {
+    ScratchDir dir;
+    Compiled r = compile_file(dir, "GOSUB #Q\nGOTO #B\nPRINT 1\n");
+    EXPECT_EQ(r.cli.status, 1);
+    EXPECT_EQ(r.cli.out, "");
+    EXPECT_EQ(r.cli.err, (dir / "prog.bas").string() + ":#Q:unknown label\n");
+    EXPECT_FALSE(r.hex_exists);
+    // The listing is written up to the symbols; the size line is missing.
+    EXPECT_NE(r.listing.find("; Symbols\n"), std::string::npos);
+    EXPECT_EQ(r.listing.find("; Size="), std::string::npos);
+}
+
+TEST(CompileErrors, NothingIsCompiledAfterTheEndMarker) {
+    ScratchDir dir;
+    Compiled r = compile_file(dir, "A=1\n. stop here\nB=\n#A\n#A\n");
+    EXPECT_EQ(r.cli.status, 0) << r.cli.err;
+    EXPECT_NE(r.listing.find("; B=\n; #A\n; #A\n"), std::string::npos);
+}

@@ -1,0 +1,320 @@
+// Random expressions, compiled and run in the simulator, against the host's reading of the same
+// text (dialect_eval.h). A mismatch is shrunk to a smallest expression that still differs, which
+// is printed so that it can join the kept cases below.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dialect_eval.h"
+#include "driver/compile_driver.h"
+#include "entropy.h"
+#include "expr_gen.h"
+#include "run_helpers.h"
+
+using namespace tobz::robust;
+
+namespace {
+
+constexpr std::uint16_t results = 0x8800;
+constexpr std::size_t per_program = 400;
+// The runtime writes the system's byte at 0x790D when it clears the display; an image that
+// reached it would be changed under its own feet (see ImageOverTheSystemByte).
+constexpr std::size_t image_limit = 0x790D - 0x0100;
+constexpr std::size_t max_text = 180;
+
+std::string hex_run(const std::uint8_t* bytes, std::size_t n) {
+    std::string s;
+    char buf[3];
+    for (std::size_t i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
+        s += buf;
+    }
+    return s;
+}
+
+// Source lines that bring a fresh machine into `state`: variables, array, value stack, and the
+// DATA bytes still to be read, which follow the program's END under #D.
+std::string prologue(const EvalState& state) {
+    std::string s;
+    for (std::size_t i = 0; i < 27; ++i) {
+        char v = i == 0 ? '@' : static_cast<char>('A' + i - 1);
+        if (v == 'R') continue;  // R takes the results
+        s += std::string(1, v) + "=" + std::to_string(state.vars[i]) + (i % 9 == 8 ? "\n" : ":");
+    }
+    for (std::size_t at = 0; at < 256; at += 100) {
+        std::size_t n = at + 100 <= 256 ? 100 : 256 - at;
+        s += "{" + std::to_string(at) + ";" + hex_run(state.array.data() + at, n) + "\n";
+    }
+    // 128 pushes fill the whole ring; the extra ones leave the top where the state has it.
+    std::size_t pushes = 128 + static_cast<std::size_t>((state.vstack_top + 1) % 128);
+    for (std::size_t k = 0; k < pushes; k += 16) {
+        for (std::size_t j = k; j < k + 16 && j < pushes; ++j)
+            s += (j == k ? "DIM " : ":DIM ") + std::to_string(state.vstack[j % 128]);
+        s += "\n";
+    }
+    s += "RESTORE #D\n";
+    return s;
+}
+
+std::string epilogue(const EvalState& state) {
+    std::string s = "END\n#D";
+    std::size_t n = state.data.size() - state.data_pos;
+    if (n == 0) return s + " DATA 0\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 40 == 0) s += i ? "\nDATA " : " DATA ";
+        else s += ",";
+        s += std::to_string(state.data[state.data_pos + i]);
+    }
+    return s + "\n";
+}
+
+std::string store_line(const std::string& expr, std::size_t index) {
+    char raw[16];
+    auto at = static_cast<unsigned>(results + index);
+    std::snprintf(raw, sizeof raw, ":!32%02X%02X", at & 0xFF, at >> 8);  // ld (nn),a
+    return "R=" + expr + raw + "\n";
+}
+
+EvalState random_state(Entropy& rng) {
+    EvalState s;
+    for (auto& v : s.vars) v = rng.chance(20) ? static_cast<std::uint8_t>(rng.below(3)) : rng.byte();
+    for (auto& v : s.array) v = rng.byte();
+    for (auto& v : s.vstack) v = rng.byte();
+    s.vstack_top = static_cast<int>(rng.below(128));
+    s.data.resize(300);
+    for (auto& v : s.data) v = rng.byte();
+    return s;
+}
+
+struct Outcome {
+    bool ran = false;
+    std::string why;
+    std::vector<std::uint8_t> values;
+    std::uint64_t tstates = 0;
+};
+
+// Compiles and runs one program of expressions from `state`; the values in program order.
+Outcome run_expressions(const EvalState& state, const std::vector<std::string>& exprs) {
+    std::string src = prologue(state);
+    for (std::size_t i = 0; i < exprs.size(); ++i) src += store_line(exprs[i], i);
+    src += epilogue(state);
+    Outcome o;
+    auto c = tobz::compile_text(src);
+    if (c.status != 0) {
+        o.why = "does not compile: " + c.err;
+        return o;
+    }
+    if (c.image.size() > image_limit) {
+        o.why = "image reaches 0x790D";
+        return o;
+    }
+    // A program of 400 expressions takes under a million T-states; the bound only has to stop
+    // one that went wrong.
+    SimRun run = run_image(c.image, 20'000'000);
+    if (run.result.reason != tobz::sim::StopReason::returned) {
+        o.why = std::string("run stopped: ") + tobz::sim::describe(run.result.reason);
+        if (const char* dump = std::getenv("TOBZ_ROBUST_DUMP")) write_file(dump, src);
+        return o;
+    }
+    o.ran = true;
+    o.tstates = run.result.tstates;
+    for (std::size_t i = 0; i < exprs.size(); ++i)
+        o.values.push_back(run.machine->read(static_cast<std::uint16_t>(results + i)));
+    return o;
+}
+
+struct HostValue {
+    bool defined;
+    std::uint8_t value;
+};
+
+HostValue host_value(const std::string& text, EvalState& state) {
+    std::size_t pos = 0;
+    state.undefined = false;
+    auto v = eval_expression(text, pos, state);
+    bool whole = pos == text.size();
+    return {v.has_value() && whole && !state.undefined, v.value_or(0)};
+}
+
+// Does this expression, alone after `state`, still come out differently in the simulator?
+bool still_differs(const std::string& text, const EvalState& state) {
+    if (text.size() > max_text) return false;
+    EvalState host = state;
+    HostValue h = host_value(text, host);
+    if (!h.defined) return false;
+    Outcome o = run_expressions(state, {text});
+    return !o.ran || o.values[0] != h.value;
+}
+
+GenExpr shrink(GenExpr e, const EvalState& state) {
+    int budget = 400;  // runs; a shrink stops there with what it has
+    for (bool progress = true; progress && budget > 0;) {
+        progress = false;
+        for (GenExpr& candidate : simplifications(e)) {
+            if (--budget < 0) break;
+            if (still_differs(render(candidate), state)) {
+                e = std::move(candidate);
+                progress = true;
+                break;
+            }
+        }
+    }
+    return e;
+}
+
+std::string describe_state(const EvalState& s) {
+    std::string d;
+    for (std::size_t i = 0; i < 27; ++i)
+        d += std::string(1, i ? static_cast<char>('A' + i - 1) : '@') + "=" + std::to_string(s.vars[i]) + " ";
+    return d;
+}
+
+std::uint64_t base_seed() {
+    if (const char* s = std::getenv("TOBZ_ROBUST_SEED")) return std::strtoull(s, nullptr, 0);
+    return 0xE0E0'0000'0000ull + static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
+}
+
+}  // namespace
+
+TEST(Expressions, RandomExpressionsAgainstTheHost) {
+    const std::uint64_t seed = base_seed();
+    std::printf("expression seed %llu (repeat with TOBZ_ROBUST_SEED)\n", static_cast<unsigned long long>(seed));
+    SeededEntropy rng(seed);
+    ExprOptions options;
+    options.variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";
+    options.use_read = true;
+    options.use_aread = true;
+    options.use_pi = true;
+    std::size_t compared = 0, programs = 0;
+    std::uint64_t most_tstates = 0;
+    int failures = 0;
+    while (compared < 10'000 && failures < 3) {
+        EvalState start = random_state(rng);
+        EvalState host = start;
+        std::vector<GenExpr> trees;
+        std::vector<std::string> texts;
+        std::vector<EvalState> before;  // the host state in front of each expression
+        std::vector<HostValue> expected;
+        while (texts.size() < per_program) {
+            GenExpr e = generate_expression(rng, options);
+            std::string t = render(e);
+            if (t.size() > max_text) continue;
+            before.push_back(host);
+            expected.push_back(host_value(t, host));
+            trees.push_back(std::move(e));
+            texts.push_back(std::move(t));
+        }
+        Outcome o = run_expressions(start, texts);
+        ++programs;
+        ASSERT_TRUE(o.ran) << o.why;
+        most_tstates = std::max(most_tstates, o.tstates);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!expected[i].defined) continue;
+            ++compared;
+            if (o.values[i] == expected[i].value) continue;
+            ++failures;
+            GenExpr small = still_differs(texts[i], before[i]) ? shrink(trees[i], before[i]) : trees[i];
+            EvalState h = before[i];
+            std::string st = render(small);
+            HostValue hv = host_value(st, h);
+            Outcome alone = run_expressions(before[i], {st});
+            ADD_FAILURE() << "expression " << texts[i] << "\n  simulator " << int(o.values[i]) << ", host "
+                          << int(expected[i].value) << "\n  smallest: " << st << "  simulator "
+                          << (alone.ran ? std::to_string(alone.values[0]) : alone.why) << ", host "
+                          << int(hv.value) << "\n  with " << describe_state(before[i]);
+        }
+    }
+    std::printf("compared %zu expressions in %zu programs, at most %llu T-states each\n", compared, programs,
+                static_cast<unsigned long long>(most_tstates));
+    EXPECT_GE(compared, 10'000u);
+}
+
+namespace {
+
+struct Kept {
+    const char* text;
+    unsigned value;  // with A=3 B=5 D=7 X=200, element i of the array = 255 - i
+};
+
+// Cases the dialect's reading rules decide, and every shrunk mismatch found so far.
+const Kept kept[] = {
+    {"A+B*D", 56},            // strictly left to right
+    {"A+(B*D)", 38},
+    {"ABS(A)-B", 2},          // ABS of A-B: the operand runs on past ")"
+    {"(ABS A)-B", 254},
+    {"1+ABS(A)", 4},
+    {"SGN(A)-B", 255},        // SGN of 3-5 = 254
+    {"EXP(A)+1", 16},         // EXP of 4
+    {"LOG X", 3},
+    {"LOG 0", 0},
+    {"ABS 128", 128},
+    {"SGN 128", 255},
+    {"EXP 255", 128},
+    {"SQR 5", 250},
+    {"{A+1", 251},
+    {"X+X", 144},
+    {"7/0", 255},
+    {"7%0", 0},
+    {"A*(B+1", 18},           // a missing ")" closes at the end
+    {"A)", 3},                // a surplus one ends the expression
+    {"((((A))))", 3},
+    {"\"AB\"", 66},
+    {"\"\"+1", 1},
+    {"300", 44},
+    {"A+257", 4},
+    {"PI(X,0)+1", 0},         // off the display: 255, plus 1
+    {"A+PI(B,X)*2", 4},       // (3 + 255) * 2
+    {"PI X 0", 255},          // the comma is optional
+    {"a+b", 8},
+    {"A AND 6 OR 8", 10},
+};
+
+EvalState kept_state() {
+    EvalState s;
+    s.var('A') = 3;
+    s.var('B') = 5;
+    s.var('D') = 7;
+    s.var('X') = 200;
+    for (unsigned i = 0; i < 256; ++i) s.array[i] = static_cast<std::uint8_t>(255 - i);
+    return s;
+}
+
+}  // namespace
+
+TEST(Expressions, KeptCasesOnTheHostAndInTheSimulator) {
+    std::vector<std::string> texts;
+    for (const Kept& k : kept) {
+        EvalState s = kept_state();
+        std::size_t pos = 0;
+        auto v = eval_expression(k.text, pos, s);
+        ASSERT_TRUE(v) << k.text;
+        EXPECT_EQ(pos, std::string(k.text).size()) << k.text;
+        EXPECT_EQ(*v, k.value) << "host: " << k.text;
+        texts.push_back(k.text);
+    }
+    Outcome o = run_expressions(kept_state(), texts);
+    ASSERT_TRUE(o.ran) << o.why;
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(o.values[i], kept[i].value) << "simulator: " << texts[i];
+}
+
+TEST(Expressions, ReadAndAreadFollowTheirState) {
+    EvalState s = kept_state();
+    s.data = {10, 20, 30};
+    s.push(1);
+    s.push(2);
+    std::vector<std::string> texts = {"READ+READ", "AREAD", "AREAD*10", "READ"};
+    std::vector<unsigned> want = {30, 2, 10, 30};
+    EvalState host = s;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        HostValue h = host_value(texts[i], host);
+        EXPECT_TRUE(h.defined);
+        EXPECT_EQ(h.value, want[i]) << texts[i];
+    }
+    Outcome o = run_expressions(s, texts);
+    ASSERT_TRUE(o.ran) << o.why;
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(o.values[i], want[i]) << texts[i];
+}
