@@ -60,6 +60,12 @@ std::string message_path(const std::string& body) {
 
 }  // namespace
 
+std::vector<FencedBlock> fenced_blocks(std::string_view markdown) {
+    std::vector<FencedBlock> result;
+    for (Fence& fence : fences(markdown)) result.push_back({fence.line, std::move(fence.info), std::move(fence.body)});
+    return result;
+}
+
 std::vector<BasicBlock> basic_blocks(std::string_view markdown) {
     const std::vector<Fence> all = fences(markdown);
     std::vector<BasicBlock> blocks;

@@ -23,4 +23,13 @@ struct BasicBlock {
 
 std::vector<BasicBlock> basic_blocks(std::string_view markdown);
 
+struct FencedBlock {
+    int line;          // line of the opening fence, counted from 1
+    std::string info;  // what follows the opening ```
+    std::string body;  // the block's lines, each ending in a newline
+};
+
+// Every fenced block of the text, in order.
+std::vector<FencedBlock> fenced_blocks(std::string_view markdown);
+
 }  // namespace tobz::docs

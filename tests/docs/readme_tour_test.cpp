@@ -1,0 +1,84 @@
+// The README's tour shows real output: the completion line of `tobz hi.bas`, a part of hi.asm and
+// what `tobz-sim --summary hi.ihx` prints. These tests run the same commands and compare.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "doc_blocks.h"
+#include "driver/compile_driver.h"
+#include "sim/cli.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tobz::docs::FencedBlock;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ReadmeTour : public testing::Test {
+protected:
+    void SetUp() override {
+        blocks_ = tobz::docs::fenced_blocks(read_file(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
+        folder_ = fs::path(TOBZ_DOCS_WORK) / "tour";
+        fs::create_directories(folder_);
+        const FencedBlock* program = block_starting_with("basic", "10 \"WHAT IS 12*12?\"");
+        ASSERT_NE(program, nullptr) << "the README's hi.bas";
+        std::ofstream(folder_ / "hi.bas", std::ios::binary) << program->body;
+    }
+
+    // The first block of that kind whose text begins so.
+    const FencedBlock* block_starting_with(const std::string& info, const std::string& start) const {
+        for (const FencedBlock& block : blocks_) {
+            if (block.info == info && block.body.rfind(start, 0) == 0) return &block;
+        }
+        return nullptr;
+    }
+
+    int tobz(std::string& out, std::string& err) const {
+        const std::string source = (folder_ / "hi.bas").string();
+        const char* const argv[] = {"tobz", source.c_str(), nullptr};
+        std::ostringstream out_stream, err_stream;
+        const int status = tobz::run_tobz(2, argv, out_stream, err_stream);
+        out = out_stream.str();
+        err = err_stream.str();
+        return status;
+    }
+
+    std::vector<FencedBlock> blocks_;
+    fs::path folder_;
+};
+
+TEST_F(ReadmeTour, CompletionLineAndListingAreWhatTobzWrites) {
+    std::string out, err;
+    ASSERT_EQ(tobz(out, err), 0) << err;
+    const FencedBlock* completed = block_starting_with("text", "Completed. hi.ihx");
+    ASSERT_NE(completed, nullptr);
+    // The README runs tobz beside hi.bas; here it runs on a path, which the line repeats.
+    EXPECT_EQ(out, "Completed. " + (folder_ / "hi.ihx").string() + completed->body.substr(17));
+    const FencedBlock* listing = block_starting_with("text", "; 20 CURSOR 120: PRINT 12*12");
+    ASSERT_NE(listing, nullptr);
+    EXPECT_NE(read_file(folder_ / "hi.asm").find(listing->body), std::string::npos) << listing->body;
+}
+
+TEST_F(ReadmeTour, SimulatorSummaryIsWhatTobzSimPrints) {
+    std::string out, err;
+    ASSERT_EQ(tobz(out, err), 0) << err;
+    const FencedBlock* summary = block_starting_with("text", "┌");
+    ASSERT_NE(summary, nullptr);
+    std::ostringstream sim_out, sim_err;
+    EXPECT_EQ(tobz::sim::run_command({"--summary", (folder_ / "hi.ihx").string()}, sim_out, sim_err),
+              tobz::sim::exit_ended)
+        << sim_err.str();
+    EXPECT_EQ(sim_out.str(), summary->body);
+}
+
+}  // namespace
