@@ -76,6 +76,43 @@ TEST_P(Start, ProgramRunsFromUserCodeAndEndsBackToTheSystem) {
     EXPECT_EQ(rig.m().port67(), 0);
 }
 
+// Each run counts itself in array element 228 (kept by start), ORs what variable A held at
+// its start into element 229, sets A, and RUNs from inside a subroutine until the third run.
+TEST_P(Start, RestartFromASubroutineStartsAfreshOnTheEntryStack) {
+    const std::uint8_t model = GetParam();
+    Rig rig(model);
+    rig.set_byte("graph_x", 9);
+    rig.set_word("datap", 0x4321);
+    const std::uint16_t base = target::user_code_start;
+    const auto sub = static_cast<std::uint16_t>(base + 27);
+    load_user_code(rig, {0x21, 0x2D, 0x02,                                        // ld hl,element 228
+                         0x34,                                                    // inc (hl)
+                         0x7E,                                                    // ld a,(hl)
+                         0xFE, 0x03,                                              // cp 3
+                         0xCA, lo("end_prog"), hi("end_prog"),                    // jp z,end_prog
+                         0x3A, lo("var_a"), hi("var_a"),                          // ld a,(var_a)
+                         0x21, 0x2E, 0x02,                                        // ld hl,element 229
+                         0xB6,                                                    // or (hl)
+                         0x77,                                                    // ld (hl),a
+                         0x3E, 0x55,                                              // ld a,0x55
+                         0x32, lo("var_a"), hi("var_a"),                          // ld (var_a),a
+                         0xCD, static_cast<std::uint8_t>(sub & 0xFF), static_cast<std::uint8_t>(sub >> 8),
+                         0x76,                                                    // halt
+                         0xE5,                                                    // sub: push hl
+                         0xC3, lo("restart_prog"), hi("restart_prog")});          // jp restart_prog
+    const auto r = rig.m().run_program();
+    ASSERT_EQ(r.reason, StopReason::returned) << sim::describe(r.reason);
+    EXPECT_EQ(rig.m().read(0x022D), 3);
+    EXPECT_EQ(rig.m().read(0x022E), 0);
+    EXPECT_EQ(rig.byte("var_a"), 0);
+    EXPECT_EQ(rig.m().get(Reg::SP), system_stack);
+    EXPECT_EQ(rig.word("saved_sp"), system_stack - 2);
+    EXPECT_EQ(rig.byte("graph_x"), 9);
+    EXPECT_EQ(rig.word("datap"), 0x4321);
+    EXPECT_EQ(rig.byte("graph_y"), 120);
+    EXPECT_EQ(rig.writes_to(0x67), model == 2 ? (Bytes{1, 1, 1, 0}) : Bytes{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Start, ::testing::Values(0, 1, 2, 3),
                          [](const auto& model) { return "model" + std::to_string(model.param); });
 
@@ -150,41 +187,6 @@ TEST(ProgramLevel, EndFromNestedCallsDropsThePendingReturns) {
     ASSERT_EQ(r.reason, StopReason::returned) << sim::describe(r.reason);
     EXPECT_EQ(rig.m().get(Reg::SP), system_stack);
     EXPECT_EQ(rig.m().port67(), 0);
-}
-
-// Each run counts itself in array element 228 (kept by start), ORs what variable A held at
-// its start into element 229, sets A, and RUNs from inside a subroutine until the third run.
-TEST(ProgramLevel, RestartFromASubroutineStartsAfreshOnTheEntryStack) {
-    Rig rig;
-    rig.set_byte("graph_x", 9);
-    rig.set_word("datap", 0x4321);
-    const std::uint16_t base = target::user_code_start;
-    const auto sub = static_cast<std::uint16_t>(base + 27);
-    load_user_code(rig, {0x21, 0x2D, 0x02,                                        // ld hl,element 228
-                         0x34,                                                    // inc (hl)
-                         0x7E,                                                    // ld a,(hl)
-                         0xFE, 0x03,                                              // cp 3
-                         0xCA, lo("end_prog"), hi("end_prog"),                    // jp z,end_prog
-                         0x3A, lo("var_a"), hi("var_a"),                          // ld a,(var_a)
-                         0x21, 0x2E, 0x02,                                        // ld hl,element 229
-                         0xB6,                                                    // or (hl)
-                         0x77,                                                    // ld (hl),a
-                         0x3E, 0x55,                                              // ld a,0x55
-                         0x32, lo("var_a"), hi("var_a"),                          // ld (var_a),a
-                         0xCD, static_cast<std::uint8_t>(sub & 0xFF), static_cast<std::uint8_t>(sub >> 8),
-                         0x76,                                                    // halt
-                         0xE5,                                                    // sub: push hl
-                         0xC3, lo("restart_prog"), hi("restart_prog")});          // jp restart_prog
-    const auto r = rig.m().run_program();
-    ASSERT_EQ(r.reason, StopReason::returned) << sim::describe(r.reason);
-    EXPECT_EQ(rig.m().read(0x022D), 3);
-    EXPECT_EQ(rig.m().read(0x022E), 0);
-    EXPECT_EQ(rig.byte("var_a"), 0);
-    EXPECT_EQ(rig.m().get(Reg::SP), system_stack);
-    EXPECT_EQ(rig.word("saved_sp"), system_stack - 2);
-    EXPECT_EQ(rig.byte("graph_x"), 9);
-    EXPECT_EQ(rig.word("datap"), 0x4321);
-    EXPECT_EQ(rig.byte("graph_y"), 120);
 }
 
 TEST(Image, RamAreaHoldsZeroesExceptTheRandomSeed) {
