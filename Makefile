@@ -17,6 +17,20 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+SANITIZE_BUILD ?= build-asan
+sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOBZ_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Short libFuzzer runs of every target (clang); scripts/fuzz-campaign.sh runs long ones.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash scripts/fuzz-campaign.sh --seconds $(FUZZ_SECONDS)
+
 # Timings on demand, never part of the tests: compile time against sdasz80/sdldz80 and cat,
 # scaling, peak memory and simulator speed.
 bench: build
