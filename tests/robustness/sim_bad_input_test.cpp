@@ -145,3 +145,28 @@ TEST(SimCommandLine, ExitStatusOfEachStop) {
     }
 }
 #endif
+
+// Found by the differential expression test: the runtime writes the system byte 0x790D (2, then
+// 0) whenever it clears the display, at every start, while the compiler accepts images up to
+// 0x80FF. Code lying over 0x790D is thus changed before it runs. Here 0x7A00 - 0x0691 bytes of
+// "inc a" count A up; the one at 0x790D becomes a NOP and A ends one short. Disabled until the
+// compiler stops images short of 0x790D (or the runtime keeps the byte); see the report.
+TEST(Faults, DISABLED_CodeOverTheSystemByteRunsAsCompiled) {
+    const std::size_t incs = 0x7A00 - 0x0691;
+    std::string src;
+    for (std::size_t left = incs; left > 0;) {
+        std::size_t k = left < 127 ? left : 127;
+        src += "!";
+        for (std::size_t i = 0; i < k; ++i) src += "3C";
+        src += "\n";
+        left -= k;
+    }
+    src += "!321401\n";  // ld (var_a),a
+    auto c = tobz::compile_text("A=0\n" + src);
+    ASSERT_EQ(c.status, 0) << c.err;
+    SimRun run = run_image(c.image, 50'000'000);
+    ASSERT_EQ(run.result.reason, StopReason::returned);
+    // "A=0" is xor a and a store; then one inc a per byte.
+    EXPECT_EQ(run.machine->read(0x0114), static_cast<std::uint8_t>(incs));
+    EXPECT_EQ(run.machine->read(0x790D), c.image[0x790D - 0x0100]);
+}
