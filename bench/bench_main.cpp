@@ -210,7 +210,7 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
     // In a loop of its own, after a warm-up: between process runs the caches are cold, and how
     // cold depends on the size, which would blur the scaling this column is for.
     time_in_process(source);
-    for (int i = 0; i < o.runs; ++i) {
+    for (int i = 0; i < 3 * o.runs; ++i) {
         in_s.push_back(time_in_process(source));
     }
     for (int i = 0; i < 3; ++i) {
@@ -229,7 +229,7 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
 void print_compile_table(const std::vector<CompileRow>& rows, int runs, long baseline_kib) {
     std::printf("\n## Compile time (ms, median [min-max] of %d runs, each a process)\n\n", runs);
     std::printf("| size | blocks | lines | image B | listing B | tobz | sdasz80+sdldz80 | "
-                "asm/tobz | cat floor | tobz/floor | in-process compile_text | peak KiB | "
+                "asm/tobz | cat floor | tobz/floor | in-process compile_text (3x runs) | peak KiB | "
                 "same image |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& r : rows) {
