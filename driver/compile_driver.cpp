@@ -38,13 +38,15 @@ constexpr std::string_view help_text =
     "  --help     show this text (as the only argument)\n"
     "  --version  show the version (as the only argument)\n";
 
+// Messages name the source path, which may be long; only failures and the last line use this.
 template <typename... Args>
 std::string printed(const char* format, Args... args) {
-    char text[512];
-    const int length = std::snprintf(text, sizeof text, format, args...);
+    const int length = std::snprintf(nullptr, 0, format, args...);
     if (length <= 0) return {};
-    return {text, static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length)
-                                                                 : sizeof text - 1};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.pop_back();
+    return text;
 }
 
 // The path with its last extension cut off; a dot inside a folder or drive part is kept.
@@ -73,7 +75,7 @@ private:
     int compile_line(std::string_view line);
     int finish_image();
     int fail_at(std::string_view line, std::size_t offset, int code);
-    int fail_whole(const std::string& message);
+    int fail_whole(int code, const std::string& message);
     void echo_ignored(std::string_view line);
 
     std::string_view source_;
@@ -104,7 +106,9 @@ CompileOutcome CompileRun::run() {
 int CompileRun::start_image() {
     Compilation& c = *compilation_;
     write_listing_header(c.listing);
-    if (!c.image.append(c.runtime.common)) return fail_whole(path_ + ":program too large\n");
+    if (!c.image.append(c.runtime.common)) {
+        return fail_whole(program_too_large, path_ + ":program too large\n");
+    }
     c.listing.write("\t; Common module\n");
     c.listing.write_db_block(c.runtime.common);
     return 0;
@@ -158,15 +162,17 @@ int CompileRun::compile_line(std::string_view line) {
 
 int CompileRun::finish_image() {
     Compilation& c = *compilation_;
-    if (emit(c, jp_end_prog()) < 0) return fail_whole(path_ + ":program too large\n");
+    if (int result = emit(c, jp_end_prog()); result < 0) {
+        return fail_whole(result, path_ + ":" + std::string(error_message(result)) + "\n");
+    }
     c.listing.write("\n");
     LinkFailure failure;
     const int linked = link_modules_and_list_symbols(c, failure);
     if (linked == unknown_label) {
-        return fail_whole(printed("%s:%c%c:%s\n", path_.c_str(), failure.label.first,
-                                  failure.label.second, "unknown label"));
+        return fail_whole(linked, printed("%s:%c%c:%s\n", path_.c_str(), failure.label.first,
+                                          failure.label.second, "unknown label"));
     }
-    if (linked < 0) return fail_whole(path_ + ":" + std::string(error_message(linked)) + "\n");
+    if (linked < 0) return fail_whole(linked, path_ + ":" + std::string(error_message(linked)) + "\n");
     write_size_line(c.listing, c.image.cursor());
     return 0;
 }
@@ -184,9 +190,9 @@ int CompileRun::fail_at(std::string_view line, std::size_t offset, int code) {
     return code;
 }
 
-int CompileRun::fail_whole(const std::string& message) {
+int CompileRun::fail_whole(int code, const std::string& message) {
     err_ += message;
-    return program_too_large;
+    return code;
 }
 
 bool read_source(const char* path, std::string& text) {

@@ -60,6 +60,12 @@ TEST(ErrorReport, PathIsUsedAsGiven) {
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "dir.x/my prog.bas:1:1:syntax error");
 }
 
+TEST(ErrorReport, LongPathsAreNotCut) {
+    const std::string path = std::string(600, 'd') + "/prog.bas";
+    EXPECT_EQ(compile_text("GOTO #X", path, fake_runtime()).err, path + ":#X:unknown label\n");
+    EXPECT_EQ(compile_text("?", path, fake_runtime()).err, path + ":1:1:syntax error\n?\n ^\n");
+}
+
 TEST(ErrorReport, ListingHoldsEverythingUpToTheFailingConstruct) {
     const CompileOutcome outcome = compile_fake("A=1\nB=2:C=+\n");
     const std::string tail = "; B=2:C=+\nline2_top:\n\tld a,#2\n\tld (#0x0115),a ; var_b\n";
