@@ -8,7 +8,7 @@ namespace tobz::sim {
 
 void KeyScript::hold_key(std::uint8_t code, std::uint64_t from, std::uint64_t to) {
     keys_.push_back({code, from, to});
-    sort_presses();
+    presses_sorted_ = false;
 }
 
 void KeyScript::hold_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits, std::uint64_t from,
@@ -24,18 +24,20 @@ void KeyScript::clear() {
     press_order_.clear();
     break_from_ = forever;
     next_press_ = 0;
+    presses_sorted_ = true;
 }
 
-// Presses already taken stay taken: only the not yet taken ones are put in order again.
+// Presses already taken stay taken: only the others are put in order of press time again.
 void KeyScript::sort_presses() {
-    std::vector<std::size_t> taken(press_order_.begin(), press_order_.begin() + next_press_);
-    std::vector<std::size_t> rest;
+    std::vector<bool> taken(keys_.size(), false);
+    for (std::size_t i = 0; i < next_press_; ++i) taken[press_order_[i]] = true;
+    press_order_.resize(next_press_);
+    const std::size_t first_rest = press_order_.size();
     for (std::size_t i = 0; i < keys_.size(); ++i)
-        if (std::find(taken.begin(), taken.end(), i) == taken.end()) rest.push_back(i);
-    std::stable_sort(rest.begin(), rest.end(),
+        if (!taken[i]) press_order_.push_back(i);
+    std::stable_sort(press_order_.begin() + static_cast<std::ptrdiff_t>(first_rest), press_order_.end(),
                      [this](std::size_t a, std::size_t b) { return keys_[a].from < keys_[b].from; });
-    press_order_ = taken;
-    press_order_.insert(press_order_.end(), rest.begin(), rest.end());
+    presses_sorted_ = true;
 }
 
 std::optional<std::uint8_t> KeyScript::key_down(std::uint64_t t) const {
@@ -54,6 +56,7 @@ std::uint8_t KeyScript::matrix(std::uint8_t port, std::uint8_t line, std::uint64
 bool KeyScript::break_set(std::uint64_t t) const { return t >= break_from_; }
 
 std::optional<KeyScript::Press> KeyScript::take_press() {
+    if (!presses_sorted_) sort_presses();
     if (next_press_ >= press_order_.size()) return std::nullopt;
     const Held& k = keys_[press_order_[next_press_++]];
     return Press{k.from, k.code};

@@ -42,6 +42,7 @@ public:
     // The next key press not yet taken by a wait for a key, in order of press time; a press that
     // lies in the past still counts, so a script of presses feeds INPUT whatever its timing.
     std::optional<Press> take_press();
+    // Makes every press count again, for a run that starts over with the same script.
     void rewind_presses() { next_press_ = 0; }
 
 private:
@@ -58,6 +59,7 @@ private:
     std::uint64_t break_from_ = forever;
     std::vector<std::size_t> press_order_;  // indices into keys_, by press time
     std::size_t next_press_ = 0;
+    bool presses_sorted_ = true;
     void sort_presses();
 };
 

@@ -67,7 +67,7 @@ Machine::Machine(MachineConfig config)
     absent_bank_.fill(0xFF);
     window_ = absent_bank_.data();
     select_bank(0);
-    for (int page = rom_entry_area >> 8; page < 256; ++page) exec_trap_[page] = 1;
+    for (int page = rom_entry_area >> 8; page < 256; ++page) m1_flags_[page] = page_trap;
     cpu_->ctx = z80ex_create(mem_read, this, mem_write, this, port_read, this, port_write, this, int_read, this);
     set(Reg::SP, default_stack_top);
     ram_[model_cell] = config_.model;
@@ -172,23 +172,32 @@ std::uint64_t Machine::now_in_op() const {
 }
 
 // An opcode fetch in a trapped page is answered with a NOP, so the CPU does nothing there; the
-// run loop then takes the step back and acts for the address.
+// run loop then takes the step back and acts for the address. Pages without a flag lie below the
+// ROM window, so their fetches read RAM straight away.
 std::uint8_t Machine::on_mem_read(std::uint16_t address, bool m1) {
-    if (m1) {
-        if (exec_trap_[address >> 8]) {
-            event_ = Event::trap;
-            event_address_ = address;
-            return 0x00;
-        }
-        if (static_cast<std::uint16_t>(address - watch_low_) < watch_length_) last_watched_ = address;
-        const std::uint8_t op = read(address);
-        if (op == 0x76) {
-            event_ = Event::maybe_halt;
-            event_address_ = address;
-        }
-        return op;
+    if (!m1) return address < rom_window ? ram_[address] : window_[address - rom_window];
+    if (m1_flags_[address >> 8]) return flagged_fetch(address);
+    const std::uint8_t op = ram_[address];
+    if (op == 0x76) {
+        event_ = Event::maybe_halt;
+        event_address_ = address;
     }
-    return address < rom_window ? ram_[address] : window_[address - rom_window];
+    return op;
+}
+
+std::uint8_t Machine::flagged_fetch(std::uint16_t address) {
+    if (m1_flags_[address >> 8] & page_trap) {
+        event_ = Event::trap;
+        event_address_ = address;
+        return 0x00;
+    }
+    if (static_cast<std::uint16_t>(address - watch_low_) < watch_length_) last_watched_ = address;
+    const std::uint8_t op = ram_[address];
+    if (op == 0x76) {
+        event_ = Event::maybe_halt;
+        event_address_ = address;
+    }
+    return op;
 }
 
 void Machine::on_mem_write(std::uint16_t address, std::uint8_t value) {
@@ -255,9 +264,13 @@ std::array<std::uint8_t, 240> Machine::screen() const {
 std::string Machine::screen_art() const { return render_art(screen()); }
 
 void Machine::watch_range(std::uint16_t low, std::uint16_t high) {
+    for (auto& flags : m1_flags_) flags = static_cast<std::uint8_t>(flags & ~page_watch);
     watch_low_ = low;
     watch_length_ = high > low ? static_cast<std::uint16_t>(high - low) : 0;
     last_watched_.reset();
+    if (!watch_length_) return;
+    for (unsigned page = low >> 8; page <= static_cast<unsigned>(high - 1) >> 8; ++page)
+        m1_flags_[page] = static_cast<std::uint8_t>(m1_flags_[page] | page_watch);
 }
 
 std::optional<std::uint16_t> Machine::last_watched_fetch() const { return last_watched_; }
@@ -266,7 +279,6 @@ RunResult Machine::run_program(std::uint64_t tstate_limit) {
     set(Reg::SP, default_stack_top);
     z80ex_set_reg(cpu_->ctx, regIFF1, 1);
     z80ex_set_reg(cpu_->ctx, regIFF2, 1);
-    keys_.rewind_presses();
     return call(0x0100, tstate_limit);
 }
 
@@ -278,29 +290,59 @@ RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
     set(Reg::PC, address);
     const std::uint64_t start = now_;
     const std::uint64_t end = tstate_limit > forever - start ? forever : start + tstate_limit;
-    Z80EX_CONTEXT* const ctx = cpu_->ctx;
     for (;;) {
-        if (now_ >= end) return {StopReason::tstate_limit, now_ - start, get(Reg::PC)};
-        if (observer_) observer_->step(get(Reg::PC), now_);
+        const int t = observer_ ? step_observed(end) : step_until_event(end);
+        if (t == 0) return {StopReason::tstate_limit, now_ - start, get(Reg::PC)};
+        RunResult stop{StopReason::returned, 0, event_address_};
+        if (handle_event(t, stop)) continue;
+        stop.tstates = now_ - start;
+        return stop;
+    }
+}
+
+// The hot loop: nothing but the step, the clock and the event flag. Returns the T-states of the
+// step that raised an event, or 0 when the clock reached end first.
+int Machine::step_until_event(std::uint64_t end) {
+    Z80EX_CONTEXT* const ctx = cpu_->ctx;
+    while (now_ < end) {
         const int t = z80ex_step(ctx);
         now_ += static_cast<std::uint64_t>(t);
-        if (event_ == Event::none) continue;
-        const Event event = event_;
-        event_ = Event::none;
-        if (event == Event::maybe_halt) {
-            if (z80ex_doing_halt(ctx)) return {StopReason::halt, now_ - start, event_address_};
-            continue;
-        }
-        now_ -= static_cast<std::uint64_t>(t);  // the stand-in NOP never ran
-        set(Reg::PC, event_address_);
-        if (event_address_ == sentinel_address) return {StopReason::returned, now_ - start, event_address_};
-        if (event_address_ >= rom_window) return {StopReason::rom_window_exec, now_ - start, event_address_};
-        RunResult stop{StopReason::returned, 0, event_address_};
-        if (!stand_in(event_address_, stop)) {
-            stop.tstates = now_ - start;
-            return stop;
-        }
+        if (event_ != Event::none) return t;
     }
+    return 0;
+}
+
+int Machine::step_observed(std::uint64_t end) {
+    Z80EX_CONTEXT* const ctx = cpu_->ctx;
+    while (now_ < end) {
+        observer_->step(get(Reg::PC), now_);
+        const int t = z80ex_step(ctx);
+        now_ += static_cast<std::uint64_t>(t);
+        if (event_ != Event::none) return t;
+    }
+    return 0;
+}
+
+// Returns true when the run goes on; otherwise `stop` says why it ends.
+bool Machine::handle_event(int step_tstates, RunResult& stop) {
+    const Event event = event_;
+    event_ = Event::none;
+    if (event == Event::maybe_halt) {
+        if (!z80ex_doing_halt(cpu_->ctx)) return true;
+        stop.reason = StopReason::halt;
+        return false;
+    }
+    now_ -= static_cast<std::uint64_t>(step_tstates);  // the stand-in NOP never ran
+    set(Reg::PC, event_address_);
+    if (event_address_ == sentinel_address) {
+        stop.reason = StopReason::returned;
+        return false;
+    }
+    if (event_address_ >= rom_window) {
+        stop.reason = StopReason::rom_window_exec;
+        return false;
+    }
+    return stand_in(event_address_, stop);
 }
 
 void Machine::return_from_stand_in(std::uint64_t cost) {

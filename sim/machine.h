@@ -135,6 +135,9 @@ private:
     std::uint64_t now_in_op() const;
     void trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray);
     void select_bank(std::uint8_t bank);
+    int step_until_event(std::uint64_t end);
+    int step_observed(std::uint64_t end);
+    bool handle_event(int step_tstates, RunResult& stop);
     bool stand_in(std::uint16_t address, RunResult& stop);
     void return_from_stand_in(std::uint64_t cost);
     void fill_cells();
@@ -146,7 +149,11 @@ private:
     std::vector<std::array<std::uint8_t, 0x4000>> roms_;
     std::array<std::uint8_t, 0x4000> absent_bank_{};
     const std::uint8_t* window_;
-    std::array<std::uint8_t, 256> exec_trap_{};  // per page: execution there needs a look
+    // Per page: what an opcode fetch there has to do besides reading.
+    static constexpr std::uint8_t page_trap = 1;   // stand-in, sentinel or fault
+    static constexpr std::uint8_t page_watch = 2;  // inside the watched range
+    std::array<std::uint8_t, 256> m1_flags_{};
+    std::uint8_t flagged_fetch(std::uint16_t address);
     std::uint8_t bank_ = 0;
     std::uint64_t now_ = 0;
     enum class Event : std::uint8_t { none, trap, maybe_halt };
