@@ -347,6 +347,7 @@ void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>&
     const auto floor_ratio = [](const CompileRow& r) { return r.tobz.median / r.floor.median; };
     const double growth = last.tobz.median / first.tobz.median;
     const double growth_in = last.in_process.median / first.in_process.median;
+    const double growth_in_min = last.in_process.min / first.in_process.min;
     const double mib = static_cast<double>(last.peak_rss_kib) / 1024;
     std::printf("\n## Goals (ratios judged on the largest program; smaller sizes that miss are named)"
                 "\n\n| goal | measured | | misses at |\n|---|---|---|---|\n");
@@ -356,9 +357,11 @@ void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>&
     std::printf("| tobz within 3x of the cat floor | %sx | %s | %s |\n",
                 fixed(floor_ratio(last), 2).c_str(), verdict(floor_ratio(last) <= 3),
                 missed_at(rows, [&](const CompileRow& r) { return floor_ratio(r) > 3; }).c_str());
-    std::printf("| 8x program costs <= 9x the time | %sx as a process, %sx in-process | %s | |\n",
+    std::printf("| 8x program costs <= 9x the time | %sx as a process, in-process %sx "
+                "(medians) and %sx (minima) | %s | |\n",
                 fixed(growth, 2).c_str(), fixed(growth_in, 2).c_str(),
-                verdict(growth <= 9 && growth_in <= 9));
+                fixed(growth_in_min, 2).c_str(),
+                verdict(growth <= 9 && growth_in <= 9 && growth_in_min <= 9));
     std::printf("| peak memory of one compilation < 4 MiB | %s MiB (%d-block program) | %s | |\n",
                 fixed(mib, 2).c_str(), last.blocks, verdict(mib < 4));
     for (const auto& s : sims) {
