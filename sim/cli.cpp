@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -185,6 +186,19 @@ std::string hex4(unsigned v) {
     return buf;
 }
 
+// "PATH:N: what" for an error of the form "line N: what", else "PATH: what".
+std::string located(const std::string& path, const std::string& error) {
+    if (error.rfind("line ", 0) == 0) return path + ":" + error.substr(5);
+    return path + ": " + error;
+}
+
+// One past the highest byte the image loads.
+unsigned image_end(const HexImage& image) {
+    unsigned end = 0;
+    for (const auto& s : image.segments) end = std::max(end, s.address + static_cast<unsigned>(s.bytes.size()));
+    return end;
+}
+
 std::string how_it_ended(const Machine& m, const RunResult& r) {
     switch (r.reason) {
         case StopReason::returned: return "the program returned to the system";
@@ -245,7 +259,7 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
     for (const auto& file : o.key_files) {
         std::string text, error;
         if (!read_file(file, text)) return message = file + ": cannot open the key script", false;
-        if (!keys.parse(text, error)) return message = file + ":" + error.substr(5), false;
+        if (!keys.parse(text, error)) return message = located(file, error), false;
     }
     for (const auto& line : o.key_lines) {
         std::string error;
@@ -304,8 +318,13 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         std::string text;
         if (read_file(path, text)) {
             have_map = map.parse(text, error);
-            if (!have_map && !o.listing.empty()) return run.fail(exit_bad_input, path + ":" + error.substr(5));
-            if (!have_map) err << "tobz-sim: warning: " << path << ":" << error.substr(5) << "; source lines not shown\n";
+            if (have_map && map.image_end() != image_end(image)) {
+                have_map = false;
+                error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) +
+                        ", the image at " + hex4(image_end(image)) + ")";
+            }
+            if (!have_map && !o.listing.empty()) return run.fail(exit_bad_input, located(path, error));
+            if (!have_map) err << "tobz-sim: warning: " << located(path, error) << "; source lines not shown\n";
         } else if (!o.listing.empty()) {
             return run.fail(exit_bad_input, path + ": cannot open the listing");
         }

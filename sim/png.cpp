@@ -10,12 +10,16 @@ constexpr std::uint8_t unlit[3] = {0xB8, 0xC4, 0x96};
 constexpr std::uint8_t lit[3] = {0x23, 0x2B, 0x1F};
 constexpr int margin = 3;  // in display pixels
 constexpr int line_gap = 2;
+// The glass leaves out every sixth physical column, so characters stand apart: 120 logical
+// columns take 143 places.
+constexpr int places = 143;
+int place_of(int x) { return x + x / 5; }
 }  // namespace
 
 Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) {
     Picture p;
     if (scale < 1) scale = 1;
-    p.width = (120 + 2 * margin) * scale;
+    p.width = (places + 2 * margin) * scale;
     p.height = (14 + line_gap + 2 * margin) * scale;
     p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
     for (std::size_t i = 0; i < p.rgb.size(); i += 3) std::copy(ground, ground + 3, p.rgb.begin() + i);
@@ -26,7 +30,7 @@ Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) 
             for (int row = 0; row < 7; ++row) {
                 const bool on = (columns[120 * line + x] >> row) & 1;
                 const std::uint8_t* colour = on ? lit : unlit;
-                const int left = (margin + x) * scale;
+                const int left = (margin + place_of(x)) * scale;
                 const int top = (margin + 7 * line + row + line * line_gap) * scale;
                 for (int dy = 0; dy < dot; ++dy)
                     for (int dx = 0; dx < dot; ++dx) {

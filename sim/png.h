@@ -1,5 +1,6 @@
 // The display as a picture a person can read: each pixel a square of `scale` screen pixels on an
-// LCD-coloured ground, the two lines a little apart.
+// LCD-coloured ground, the two lines a little apart and a blank column between characters, as on
+// the glass.
 #pragma once
 
 #include <array>
