@@ -71,9 +71,14 @@ std::vector<BasicBlock> basic_blocks(std::string_view markdown) {
     std::vector<BasicBlock> blocks;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i].info != "basic") continue;
-        BasicBlock block{all[i].line, all[i].body, "prog.bas", std::nullopt, std::nullopt};
-        if (i + 1 < all.size()) {
-            const Fence& next = all[i + 1];
+        BasicBlock block{all[i].line, all[i].body, "prog.bas", std::nullopt, std::nullopt, ""};
+        std::size_t after = i + 1;
+        if (after + 1 < all.size() && all[after].info == "keys" && !all[after].prose_before) {
+            block.keys = all[after].body;
+            ++after;
+        }
+        if (after < all.size()) {
+            const Fence& next = all[after];
             const std::string path = message_path(next.body);
             if (next.info == "text" && !next.prose_before) {
                 if (path.empty()) {

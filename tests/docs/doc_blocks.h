@@ -3,7 +3,8 @@
 // first line starts with a file name ending in ".bas" and a ":": the compiler's messages for that
 // program, compiled under that name, byte for byte. Any other "text" block right after a program
 // shows the display at its end: the first line of the block is the first display line, the second
-// the second; a display line that the block leaves out is blank.
+// the second; a display line that the block leaves out is blank. A "keys" block between the two
+// is the key script (docs/simulator.md) that the program is run with.
 #pragma once
 
 #include <optional>
@@ -19,6 +20,7 @@ struct BasicBlock {
     std::string path = "prog.bas";           // the name it is compiled under
     std::optional<std::string> expected_err; // the messages shown after it, if any
     std::optional<std::string> expected_display;  // or the display it ends with
+    std::string keys;                        // the key script for that run, if any
 };
 
 std::vector<BasicBlock> basic_blocks(std::string_view markdown);

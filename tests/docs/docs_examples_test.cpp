@@ -71,7 +71,9 @@ class DocumentedDisplay : public testing::TestWithParam<DocBlock> {};
 TEST_P(DocumentedDisplay, EndsWithTheDisplayShown) {
     const DocBlock& doc = GetParam();
     SCOPED_TRACE(doc.document + ":" + std::to_string(doc.block.line) + "\n" + doc.block.source);
-    const tobz::test::ProgramRun run = tobz::test::run_basic(doc.block.source);
+    tobz::test::RunOptions options;
+    options.key_script = doc.block.keys;
+    const tobz::test::ProgramRun run = tobz::test::run_basic(doc.block.source, options);
     ASSERT_TRUE(run.returned()) << run.describe();
     std::vector<std::string> shown;
     std::istringstream lines(*doc.block.expected_display);
@@ -114,11 +116,14 @@ TEST(DocBlocks, PairsErrorOutputOnlyWithTheBlockJustBeforeIt) {
         "```text\nprog.bas: not an error block, prose stands between\n```\n"
         "```basic\nEND\n```\n"
         "```text\n1\n```\n"
+        "```basic\nK=INPUT\n```\n"
+        "```keys\nchar 'A' 1000\n```\n"
+        "```text\nA\n```\n"
         "```basic\nGOTO #X\n```\n"
         "```text\nsrc/hi.bas:#X:unknown label\n```\n"
         "```sh\ntobz prog.bas\n```\n";
     const std::vector<BasicBlock> blocks = basic_blocks(markdown);
-    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks.size(), 5u);
     EXPECT_EQ(blocks[0].line, 2);
     EXPECT_EQ(blocks[0].source, "PRINT\n");
     EXPECT_EQ(blocks[0].path, "prog.bas");
@@ -128,8 +133,11 @@ TEST(DocBlocks, PairsErrorOutputOnlyWithTheBlockJustBeforeIt) {
     EXPECT_FALSE(blocks[1].expected_err.has_value());
     EXPECT_EQ(blocks[2].source, "END\n");
     EXPECT_FALSE(blocks[2].expected_err.has_value());
-    EXPECT_EQ(blocks[3].path, "src/hi.bas");
-    EXPECT_EQ(blocks[3].expected_err, "src/hi.bas:#X:unknown label\n");
+    EXPECT_EQ(blocks[3].keys, "char 'A' 1000\n");
+    EXPECT_EQ(blocks[3].expected_display, "A\n");
+    EXPECT_EQ(blocks[4].path, "src/hi.bas");
+    EXPECT_EQ(blocks[4].expected_err, "src/hi.bas:#X:unknown label\n");
+    EXPECT_EQ(blocks[4].keys, "");
     EXPECT_FALSE(blocks[1].expected_display.has_value());
     EXPECT_EQ(blocks[2].expected_display, "1\n");
 }
