@@ -3,6 +3,7 @@
 #include <z80ex/z80ex.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "font.h"
 #include "hex.h"
@@ -282,7 +283,21 @@ RunResult Machine::run_program(std::uint64_t tstate_limit) {
     return call(0x0100, tstate_limit);
 }
 
+// z80ex leaves HALT only for an interrupt or a reset; a reset that keeps every register lets a
+// machine that stopped on HALT be called again.
+void Machine::leave_halt() {
+    Z80EX_CONTEXT* const ctx = cpu_->ctx;
+    if (!z80ex_doing_halt(ctx)) return;
+    constexpr Z80_REG_T regs[] = {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX,
+                                  regIY, regPC, regSP, regI, regR, regR7, regIM, regIFF1, regIFF2};
+    Z80EX_WORD saved[std::size(regs)];
+    for (std::size_t i = 0; i < std::size(regs); ++i) saved[i] = z80ex_get_reg(ctx, regs[i]);
+    z80ex_reset(ctx);
+    for (std::size_t i = 0; i < std::size(regs); ++i) z80ex_set_reg(ctx, regs[i], saved[i]);
+}
+
 RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
+    leave_halt();
     auto sp = static_cast<std::uint16_t>(get(Reg::SP) - 2);
     write(sp, sentinel_address & 0xFF);
     write(static_cast<std::uint16_t>(sp + 1), sentinel_address >> 8);

@@ -135,6 +135,7 @@ private:
     std::uint64_t now_in_op() const;
     void trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray);
     void select_bank(std::uint8_t bank);
+    void leave_halt();
     int step_until_event(std::uint64_t end);
     int step_observed(std::uint64_t end);
     bool handle_event(int step_tstates, RunResult& stop);

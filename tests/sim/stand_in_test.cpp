@@ -273,6 +273,16 @@ TEST_P(Faults, StopWithTheReasonAndTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Faults, ::testing::Range(0, 5));
 
+TEST(Halt, AMachineThatHaltedCanBeCalledAgain) {
+    Machine m;
+    m.load(code_at, Snippet{}.di().halt().bytes);
+    m.load(code_at + 0x100, Snippet{}.ld_a(0x5A).store_a(results_at).ret().bytes);
+    ASSERT_EQ(m.call(code_at).reason, StopReason::halt);
+    m.set(Reg::SP, default_stack_top);
+    EXPECT_EQ(m.call(code_at + 0x100).reason, StopReason::returned);
+    EXPECT_EQ(m.read(results_at), 0x5A);
+}
+
 TEST(Limit, StopsWithinOneInstructionOfTheBudget) {
     Machine m;
     m.load(code_at, Snippet{}.raw({0x18, 0xFE}).bytes);  // jr .
