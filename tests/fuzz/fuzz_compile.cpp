@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "driver/compile_driver.h"
@@ -27,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!shape.empty()) fail(shape.c_str(), a);
     if (a.status == 0) {
         if (a.image.size() < 1428 || a.image.size() > 32768) fail("image size out of range", a);
-        if (a.listing.find("; Size=") == std::string::npos) fail("listing without its size line", a);
+        char size_line[64];
+        std::snprintf(size_line, sizeof size_line, "\n; Size=%zu (0x0100-0x%04zx)\n", a.image.size(),
+                      0x0100 + a.image.size() - 1);
+        std::string_view l = a.listing;
+        if (l.size() < std::strlen(size_line) || l.substr(l.size() - std::strlen(size_line)) != size_line)
+            fail("listing does not end with the image's size line", a);
     } else if (!a.image.empty()) {
         fail("an image after a failure", a);
     }

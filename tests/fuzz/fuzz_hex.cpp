@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sim/hex.h"
+#include "sim/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -30,6 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "fuzz_hex: accepted a record outside RAM at %04x (+%zu)\n", s.address,
                          s.bytes.size());
             std::abort();
+        }
+    }
+    // What the loader accepts, the machine takes.
+    tobz::sim::MachineConfig config;
+    config.port_trace = tobz::sim::PortTrace::off;
+    tobz::sim::Machine machine(config);
+    machine.load(a);
+    for (const auto& s : a.segments) {
+        for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+            if (machine.read(static_cast<std::uint16_t>(s.address + i)) != s.bytes[i]) {
+                // A later record may overwrite an earlier one; only the last write counts.
+                bool overwritten = false;
+                for (const auto* t = &s + 1; t != a.segments.data() + a.segments.size(); ++t)
+                    if (s.address + i >= t->address && s.address + i < t->address + t->bytes.size()) overwritten = true;
+                if (!overwritten) {
+                    std::fprintf(stderr, "fuzz_hex: byte at %04zx not loaded\n", s.address + i);
+                    std::abort();
+                }
+            }
         }
     }
     return 0;
