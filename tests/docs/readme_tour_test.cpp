@@ -28,7 +28,8 @@ class ReadmeTour : public testing::Test {
 protected:
     void SetUp() override {
         blocks_ = tobz::docs::fenced_blocks(read_file(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
-        folder_ = fs::path(TOBZ_DOCS_WORK) / "tour";
+        // A folder per test, as CTest may run them at the same time.
+        folder_ = fs::path(TOBZ_DOCS_WORK) / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(folder_);
         const FencedBlock* program = block_starting_with("basic", "10 \"WHAT IS 12*12?\"");
         ASSERT_NE(program, nullptr) << "the README's hi.bas";

@@ -59,9 +59,10 @@ int run_sim(const std::vector<std::string>& args, std::string& out, std::string&
     return status;
 }
 
-// Copies examples/<name>.bas into a folder of its own and compiles it there; returns the image.
-fs::path compiled_example(const std::string& name) {
-    const fs::path folder = work_dir / name;
+// Copies examples/<name>.bas into the folder work_dir/<folder> and compiles it there; returns the
+// image. Each test has a folder of its own, as CTest may run them at the same time.
+fs::path compiled_example(const std::string& name, const std::string& folder_name) {
+    const fs::path folder = work_dir / folder_name;
     fs::create_directories(folder);
     const fs::path source = folder / (name + ".bas");
     fs::copy_file(source_dir / "examples" / (name + ".bas"), source, fs::copy_options::overwrite_existing);
@@ -76,7 +77,7 @@ class ExampleProgram : public testing::TestWithParam<Example> {};
 
 TEST_P(ExampleProgram, EndsWithTheDisplayOfItsPicture) {
     const Example& example = GetParam();
-    const fs::path image = compiled_example(example.name);
+    const fs::path image = compiled_example(example.name, example.name);
     std::vector<std::string> args = {"--quiet", "--expect-screen",
                                      (source_dir / "tests/examples" / (std::string(example.name) + ".screen")).string()};
     if (example.has_keys) {
@@ -110,8 +111,8 @@ TEST(ExampleFolder, EveryProgramIsInTheTableWithItsPictureAndKeys) {
 
 // The picture at the top of the README is what tobz-sim --png makes of examples/graphics.bas.
 TEST(ReadmePicture, IsTheGraphicsExampleAsTobzSimDrawsIt) {
-    const fs::path image = compiled_example("graphics");
-    const fs::path png = work_dir / "graphics" / "graphics.png";
+    const fs::path image = compiled_example("graphics", "readme-picture");
+    const fs::path png = work_dir / "readme-picture" / "graphics.png";
     std::string out, err;
     ASSERT_EQ(run_sim({"--quiet", "--png", png.string(), image.string()}, out, err), tobz::sim::exit_ended) << err;
     EXPECT_TRUE(read_file(png) == read_file(source_dir / "docs/images/graphics.png"))
