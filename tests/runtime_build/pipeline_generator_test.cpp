@@ -3,6 +3,7 @@
 // with a message naming the file and what is off.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -96,7 +97,9 @@ struct GeneratorRun {
 };
 
 GeneratorRun run_generator(const ScratchRuntime& runtime, const std::string& name) {
-    const fs::path root = fs::path{testing::TempDir()} / ("pipeline_" + name);
+    // The process id keeps parallel suites (a sanitizer build beside the normal one) apart.
+    const fs::path root =
+        fs::path{testing::TempDir()} / ("pipeline_" + std::to_string(getpid()) + "_" + name);
     runtime.write(root);
     GeneratorRun run;
     run.out = root / "out" / "runtime_tables.cpp";
@@ -140,6 +143,7 @@ TEST(PipelineGenerator, AcceptsARuntimeThatFitsTheMapAndWritesItsBytes) {
         << source;
     EXPECT_NE(source.find("0xF8, 0xD3, 0x50, 0xC9, 0x00, 0x01, 0x02"), std::string::npos);
     EXPECT_NE(source.find("{module_wait, 3},\n};"), std::string::npos);
+    fs::remove_all(run.out.parent_path().parent_path());
 }
 
 struct BrokenCase {
@@ -166,6 +170,7 @@ TEST_P(PipelineGeneratorRefuses, NamingTheFileAndTheFault) {
             << run.errors;
     }
     EXPECT_NE(run.errors.find("no tables written"), std::string::npos);
+    fs::remove_all(run.out.parent_path().parent_path());
 }
 
 const BrokenCase broken_cases[] = {
