@@ -246,7 +246,21 @@ TEST(SourceBytes, CrLfLinesCompileLikeLfLines) {
     Compiled crlf = compile_file(dir, "A=1\r\nPRINT A:\"HI\"\r\nIF A GOTO #E\r\n#E END\r\n", "crlf.bas");
     ASSERT_EQ(lf.cli.status, 0) << lf.cli.err;
     ASSERT_EQ(crlf.cli.status, 0) << crlf.cli.err;
-    EXPECT_EQ(read_ihex(lf.hex), read_ihex(crlf.hex));
+    EXPECT_TRUE(crlf.hex == lf.hex) << "the images differ";
+}
+
+// The carriage return of a CR LF line end is no character of the line: a line of 255
+// characters must be read the same with either line end. The compiler counts the CR
+// (driver/source_lines.cpp, line_length, and the 257-byte LineBuffer) and reports "line too
+// long" at column 256 for the CR LF form only. Disabled until the driver is fixed; see the report.
+TEST(SourceBytes, DISABLED_AFullLineEndingInCrLfIsNotTooLong) {
+    ScratchDir dir;
+    std::string line = "REM" + std::string(252, 'x');
+    Compiled lf = compile_file(dir, line + "\nA=1\n", "lf.bas");
+    Compiled crlf = compile_file(dir, line + "\r\nA=1\r\n", "crlf.bas");
+    ASSERT_EQ(lf.cli.status, 0) << lf.cli.err;
+    EXPECT_EQ(crlf.cli.status, 0) << crlf.cli.err;
+    EXPECT_TRUE(crlf.hex == lf.hex) << "the images differ";
 }
 
 TEST(SourceBytes, AnErrorOnACrLfLineShowsTheLineAsRead) {
@@ -263,7 +277,7 @@ TEST(SourceBytes, NulEndsTheLineForTheCompiler) {
     Compiled with_nul = compile_file(dir, std::string("A=1\0B=2\nPRINT A\n", 16), "nul.bas");
     Compiled plain = compile_file(dir, "A=1\nPRINT A\n", "plain.bas");
     ASSERT_EQ(with_nul.cli.status, 0) << with_nul.cli.err;
-    EXPECT_EQ(read_ihex(with_nul.hex), read_ihex(plain.hex));
+    EXPECT_TRUE(with_nul.hex == plain.hex) << "the images differ";
 
     Compiled leading = compile_file(dir, std::string("\0A=1\n", 5), "lead.bas");
     EXPECT_EQ(leading.cli.status, 1);
