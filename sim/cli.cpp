@@ -296,6 +296,96 @@ std::string help_text() {
     return text;
 }
 
+namespace {
+
+// Reads the listing beside the image (or the one named); a listing that cannot serve is only a
+// warning unless the user named it. Returns false with the exit status when the run must not go on.
+bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool& have_map, Run& run) {
+    have_map = false;
+    if (o.no_listing) return true;
+    const std::string path = o.listing.empty() ? beside(o.image, ".asm") : o.listing;
+    std::string text, error;
+    if (!read_file(path, text)) {
+        if (o.listing.empty()) return true;
+        run.fail(exit_bad_input, path + ": cannot open the listing");
+        return false;
+    }
+    have_map = map.parse(text, error);
+    if (have_map && map.image_end() != image_end(image)) {
+        have_map = false;
+        error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) + ", the image at " +
+                hex4(image_end(image)) + ")";
+    }
+    if (have_map) return true;
+    if (!o.listing.empty()) {
+        run.fail(exit_bad_input, located(path, error));
+        return false;
+    }
+    run.err << "tobz-sim: warning: " << located(path, error) << "; source lines not shown\n";
+    return true;
+}
+
+MachineConfig config_of(const Options& o) {
+    MachineConfig config;
+    config.model = o.model;
+    config.font = o.font;
+    config.port_trace = o.trace_ports.empty() ? PortTrace::stray_only : PortTrace::all;
+    config.record_speaker = !o.wav.empty();
+    return config;
+}
+
+void warn_stray_ports(const Machine& m, std::ostream& err) {
+    const auto first = m.first_stray_port();
+    if (!first) return;
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "tobz-sim: warning: %llu accesses to ports this model lacks; first: %s 0x%02X (value 0x%02X) at "
+                  "T-state %llu\n",
+                  static_cast<unsigned long long>(m.stray_port_accesses()), first->write ? "out" : "in", first->port,
+                  first->value, static_cast<unsigned long long>(first->tstate));
+    err << buf;
+}
+
+void print_summary(const Options& o, const Machine& m, const RunResult& result, const SourceMap* map,
+                   std::ostream& out) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "T-states: %llu (%.6f s at %llu Hz)\n", static_cast<unsigned long long>(result.tstates),
+                  static_cast<double>(result.tstates) / static_cast<double>(o.clock),
+                  static_cast<unsigned long long>(o.clock));
+    out << buf << "model: " << int(o.model) << "\n" << "end: " << how_it_ended(m, result) << "\n";
+    if (map) out << "source line: " << where_in_source(m, *map) << "\n";
+}
+
+// Returns the exit status: the given one, or exit_bad_input when a file cannot be written.
+int write_outputs(const Options& o, const Machine& m, int status, Run& run) {
+    if (!o.png.empty() && !write_png(o.png, render_picture(m.screen(), o.scale)))
+        status = run.fail(exit_bad_input, o.png + ": cannot write the picture");
+    if (!o.wav.empty() &&
+        !write_wav(o.wav, speaker_samples(m.speaker_edges(), m.tstates(), o.clock, o.sample_rate), o.sample_rate))
+        status = run.fail(exit_bad_input, o.wav + ": cannot write the sound");
+    if (!o.trace_ports.empty()) {
+        std::ofstream file(o.trace_ports);
+        if (!file) return run.fail(exit_bad_input, o.trace_ports + ": cannot write the port trace");
+        write_port_trace(m, file);
+    }
+    return status;
+}
+
+// On a difference, names the first row that differs and shows both versions of it.
+bool screen_matches(const std::string& expected, const std::string& art, const std::string& name, std::ostream& err) {
+    const auto want = rows_of(normalise_art(expected));
+    const auto got = rows_of(normalise_art(art));
+    if (want == got) return true;
+    std::size_t row = 0;
+    while (row < want.size() && row < got.size() && want[row] == got[row]) ++row;
+    err << "tobz-sim: the display differs from " << name << " from row " << row + 1 << " on\n";
+    err << "expected: " << (row < want.size() ? want[row] : "(nothing)") << "\n";
+    err << "got:      " << (row < got.size() ? got[row] : "(nothing)") << "\n";
+    return false;
+}
+
+}  // namespace
+
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options o;
     std::string error;
@@ -310,97 +400,34 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     HexImage image;
     if (!load_hex_file(o.image, image, error)) return run.fail(exit_bad_input, error);
-
     SourceMap map;
     bool have_map = false;
-    if (!o.no_listing) {
-        const std::string path = o.listing.empty() ? beside(o.image, ".asm") : o.listing;
-        std::string text;
-        if (read_file(path, text)) {
-            have_map = map.parse(text, error);
-            if (have_map && map.image_end() != image_end(image)) {
-                have_map = false;
-                error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) +
-                        ", the image at " + hex4(image_end(image)) + ")";
-            }
-            if (!have_map && !o.listing.empty()) return run.fail(exit_bad_input, located(path, error));
-            if (!have_map) err << "tobz-sim: warning: " << located(path, error) << "; source lines not shown\n";
-        } else if (!o.listing.empty()) {
-            return run.fail(exit_bad_input, path + ": cannot open the listing");
-        }
-    }
+    if (!read_listing(o, image, map, have_map, run)) return exit_bad_input;
     std::string expected;
     if (!o.expect_screen.empty() && !read_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
 
-    MachineConfig config;
-    config.model = o.model;
-    config.font = o.font;
-    config.port_trace = o.trace_ports.empty() ? PortTrace::stray_only : PortTrace::all;
-    config.record_speaker = !o.wav.empty();
-    Machine machine(config);
+    Machine machine(config_of(o));
     if (!load_keys(o, machine.keys(), error)) return run.fail(exit_bad_input, error);
     machine.load(image);
-
     std::optional<LineProfiler> profiler;
     if (have_map) {
         machine.watch_range(map.user_start(), static_cast<std::uint16_t>(map.user_end() + 3));
-        if (o.profile) {
-            profiler.emplace(map);
-            machine.set_observer(&*profiler);
-        }
+        if (o.profile) machine.set_observer(&profiler.emplace(map));
     }
     const RunResult result = machine.run_program(o.limit);
     if (profiler) profiler->finish(machine.tstates());
 
     int status = status_of(result.reason);
     if (status != exit_ended) err << "tobz-sim: " << o.image << ": " << how_it_ended(machine, result) << "\n";
-    if (machine.stray_port_accesses()) {
-        const auto& first = machine.port_trace().front();
-        char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "tobz-sim: warning: %llu accesses to ports this model lacks; first: %s 0x%02X (value 0x%02X) at "
-                      "T-state %llu\n",
-                      static_cast<unsigned long long>(machine.stray_port_accesses()), first.write ? "out" : "in",
-                      first.port, first.value, static_cast<unsigned long long>(first.tstate));
-        if (config.port_trace == PortTrace::stray_only) err << buf;
-    }
-
+    warn_stray_ports(machine, err);
     const std::string art = machine.screen_art();
     if (!o.quiet) out << art;
-    if (o.summary) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "T-states: %llu (%.6f s at %llu Hz)\n",
-                      static_cast<unsigned long long>(result.tstates),
-                      static_cast<double>(result.tstates) / static_cast<double>(o.clock),
-                      static_cast<unsigned long long>(o.clock));
-        out << buf << "model: " << int(o.model) << "\n" << "end: " << how_it_ended(machine, result) << "\n";
-        if (have_map) out << "source line: " << where_in_source(machine, map) << "\n";
-    }
+    if (o.summary) print_summary(o, machine, result, have_map ? &map : nullptr, out);
     if (profiler) out << profiler->report(result.tstates);
-
-    if (!o.png.empty() && !write_png(o.png, render_picture(machine.screen(), o.scale)))
-        status = run.fail(exit_bad_input, o.png + ": cannot write the picture");
-    if (!o.wav.empty() &&
-        !write_wav(o.wav, speaker_samples(machine.speaker_edges(), machine.tstates(), o.clock, o.sample_rate), o.sample_rate))
-        status = run.fail(exit_bad_input, o.wav + ": cannot write the sound");
-    if (!o.trace_ports.empty()) {
-        std::ofstream file(o.trace_ports);
-        if (!file) status = run.fail(exit_bad_input, o.trace_ports + ": cannot write the port trace");
-        write_port_trace(machine, file);
-    }
-    if (!o.expect_screen.empty()) {
-        const auto want = rows_of(normalise_art(expected));
-        const auto got = rows_of(normalise_art(art));
-        if (want != got) {
-            std::size_t row = 0;
-            while (row < want.size() && row < got.size() && want[row] == got[row]) ++row;
-            err << "tobz-sim: the display differs from " << o.expect_screen << " from row " << row + 1 << " on\n";
-            err << "expected: " << (row < want.size() ? want[row] : "(nothing)") << "\n";
-            err << "got:      " << (row < got.size() ? got[row] : "(nothing)") << "\n";
-            if (status == exit_ended) status = exit_mismatch;
-        }
-    }
+    status = write_outputs(o, machine, status, run);
+    if (!o.expect_screen.empty() && !screen_matches(expected, art, o.expect_screen, err) && status == exit_ended)
+        status = exit_mismatch;
     return status;
 }
 

@@ -208,7 +208,7 @@ void Machine::on_mem_write(std::uint16_t address, std::uint8_t value) {
 }
 
 void Machine::trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray) {
-    if (stray) ++stray_count_;
+    if (stray && !stray_count_++) first_stray_ = PortEvent{now_in_op(), port, value, write};
     if (config_.port_trace == PortTrace::all || (stray && config_.port_trace == PortTrace::stray_only))
         ports_.push_back({now_in_op(), port, value, write});
 }
@@ -368,62 +368,84 @@ void Machine::return_from_stand_in(std::uint64_t cost) {
     now_ += cost;
 }
 
+// The stand-ins, one row each: the entry, what it does (false: the run stops there) and what it
+// costs when it returns.
+struct Machine::StandIn {
+    std::uint16_t address;
+    bool (Machine::*work)();
+    std::uint64_t cost;
+};
+
+const Machine::StandIn Machine::stand_ins[] = {
+    {rom_model_query, &Machine::model_query, cost_model_query},
+    {rom_fill_cells, &Machine::fill_cells, cost_fill_cells},
+    {rom_key_down, &Machine::key_down, cost_key_down},
+    {rom_key_char, &Machine::key_char, cost_key_char},
+    {rom_key_wait, &Machine::key_wait, cost_key_wait},
+};
+
 // Returns false when the run has to stop here, with `stop` saying why.
 bool Machine::stand_in(std::uint16_t address, RunResult& stop) {
-    switch (address) {
-        case rom_model_query: {
-            const std::uint8_t model = config_.model;
-            std::uint16_t at = model_cell;
-            if (model <= 2 && read(static_cast<std::uint16_t>(model_codes + model)) == model)
-                at = static_cast<std::uint16_t>(model_codes + model);
-            ram_[model_cell] = model;
-            set(Reg::HL, at);
-            return_from_stand_in(cost_model_query);
-            return true;
-        }
-        case rom_fill_cells:
-            fill_cells();
-            return_from_stand_in(cost_fill_cells);
-            return true;
-        case rom_key_down: {
-            const auto key = keys_.key_down(now_);
-            set(Reg::AF, key ? static_cast<std::uint16_t>((*key << 8) | 0x01) : 0x0000);
-            set(Reg::B, 0);
-            set(Reg::DE, 0);
-            set(Reg::HL, 0);
-            return_from_stand_in(cost_key_down);
-            return true;
-        }
-        case rom_key_char:
-            set(Reg::AF, static_cast<std::uint16_t>(key_character(static_cast<std::uint8_t>(get(Reg::A))) << 8));
-            set(Reg::BC, 0);
-            set(Reg::DE, 0);
-            set(Reg::HL, 0);
-            return_from_stand_in(cost_key_char);
-            return true;
-        case rom_key_wait: {
-            const auto press = keys_.take_press();
-            if (!press) {
-                stop.reason = StopReason::key_wait;
-                return false;
-            }
-            now_ = std::max(now_, press->at);
-            set(Reg::AF, static_cast<std::uint16_t>(press->code << 8));
-            set(Reg::BC, 0);
-            set(Reg::DE, 0);
-            set(Reg::HL, 0);
-            return_from_stand_in(cost_key_wait);
-            return true;
-        }
-        default:
-            stop.reason = StopReason::unknown_rom_entry;
+    for (const StandIn& row : stand_ins) {
+        if (row.address != address) continue;
+        if (!(this->*row.work)()) {  // only the wait for a key can refuse
+            stop.reason = StopReason::key_wait;
             return false;
+        }
+        return_from_stand_in(row.cost);
+        return true;
     }
+    stop.reason = StopReason::unknown_rom_entry;
+    return false;
+}
+
+// The keyboard entries may change what their callers save; they do, so that a caller that forgets
+// shows up here rather than on the target.
+void Machine::clobber_for_keys() {
+    set(Reg::BC, 0);
+    set(Reg::DE, 0);
+    set(Reg::HL, 0);
+}
+
+// HL to a byte holding the model code: the CommonModule's table where it is in place, else the
+// machine's own cell.
+bool Machine::model_query() {
+    const std::uint8_t model = config_.model;
+    const auto in_table = static_cast<std::uint16_t>(model_codes + model);
+    ram_[model_cell] = model;
+    set(Reg::HL, model <= 2 && read(in_table) == model ? in_table : model_cell);
+    return true;
+}
+
+bool Machine::key_down() {
+    const auto key = keys_.key_down(now_);
+    const std::uint8_t c = static_cast<std::uint8_t>(get(Reg::C));
+    set(Reg::AF, key ? static_cast<std::uint16_t>((*key << 8) | 0x01) : 0x0000);
+    clobber_for_keys();
+    set(Reg::C, c);  // the one register that must survive
+    return true;
+}
+
+bool Machine::key_char() {
+    const std::uint8_t c = key_character(static_cast<std::uint8_t>(get(Reg::A)));
+    set(Reg::AF, static_cast<std::uint16_t>(c << 8));
+    clobber_for_keys();
+    return true;
+}
+
+// Time moves on to the next press; without one the run stops.
+bool Machine::key_wait() {
+    const auto press = keys_.take_press();
+    if (!press) return false;
+    now_ = std::max(now_, press->at);
+    set(Reg::AF, static_cast<std::uint16_t>(press->code << 8));
+    clobber_for_keys();
+    return true;
 }
 
 // Character A into B cells from row D, column E on, 24 cells to a row; only rows 0 and 1 are on
 // the display.
-void Machine::fill_cells() {
+bool Machine::fill_cells() {
     static const auto font = make_font();
     const std::uint8_t code = static_cast<std::uint8_t>(get(Reg::A));
     const int count = get(Reg::B);
@@ -436,6 +458,7 @@ void Machine::fill_cells() {
     set(Reg::BC, 0x0000);
     set(Reg::DE, static_cast<std::uint16_t>(((cell / 24) << 8) | (cell % 24)));
     set(Reg::HL, 0x0000);
+    return true;
 }
 
 const char* describe(StopReason reason) {

@@ -98,6 +98,7 @@ public:
     const std::vector<PortEvent>& port_trace() const { return ports_; }
     void clear_port_trace() { ports_.clear(); }
     std::uint64_t stray_port_accesses() const { return stray_count_; }
+    std::optional<PortEvent> first_stray_port() const { return first_stray_; }
 
     std::uint8_t display_column(int logical_column) const;  // 0..239, the visible byte (bits 0-6)
     std::uint8_t display_raw(int logical_column) const;     // as the controller holds it
@@ -141,7 +142,14 @@ private:
     bool handle_event(int step_tstates, RunResult& stop);
     bool stand_in(std::uint16_t address, RunResult& stop);
     void return_from_stand_in(std::uint64_t cost);
-    void fill_cells();
+    struct StandIn;
+    static const StandIn stand_ins[];
+    void clobber_for_keys();
+    bool model_query();
+    bool fill_cells();
+    bool key_down();
+    bool key_char();
+    bool key_wait();
     void build_roms();
 
     MachineConfig config_;
@@ -170,6 +178,7 @@ private:
     bool speaker_high_ = false;
     std::vector<PortEvent> ports_;
     std::uint64_t stray_count_ = 0;
+    std::optional<PortEvent> first_stray_;
     std::vector<SpeakerEdge> speaker_;
     std::vector<SystemByteWrite> system_byte_;
     Observer* observer_ = nullptr;
