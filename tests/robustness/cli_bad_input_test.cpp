@@ -333,6 +333,14 @@ TEST(SourceBytes, ALineOf256CharactersIsTooLong) {
     EXPECT_EQ(c.listing.find("B=2"), std::string::npos);
 }
 
+TEST(SourceBytes, AfterTheEndMarkerLongLinesAreOnlyCopied) {
+    ScratchDir dir;
+    std::string line = "REM" + std::string(300, 'x');
+    Compiled c = compile_file(dir, "A=1\n.\n" + line + "\nB=\n");
+    EXPECT_EQ(c.cli.status, 0) << c.cli.err;
+    EXPECT_NE(c.listing.find("\n; " + line + "\n; B=\n"), std::string::npos);
+}
+
 TEST(ImageSize, AProgramThatJustFits) {
     ScratchDir dir;
     Compiled c = compile_file(dir, raw_filler(image_capacity - common_size - closing_jump));
