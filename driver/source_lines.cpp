@@ -18,7 +18,13 @@ std::string_view without_newline(std::string_view line) {
     return line;
 }
 
-std::size_t line_length(std::string_view line) { return without_newline(line).size(); }
+// A carriage return before the newline belongs to the line end, not to the line.
+std::size_t line_length(std::string_view line) {
+    const bool has_newline = !line.empty() && line.back() == '\n';
+    std::string_view text = without_newline(line);
+    if (has_newline && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return text.size();
+}
 
 std::string_view up_to_nul(std::string_view line) {
     const std::size_t nul = line.find('\0');

@@ -20,22 +20,22 @@ private:
     std::string_view rest_;
 };
 
-// The characters of a line without its newline.
+// The characters of a line without its line end (LF or CR LF).
 std::size_t line_length(std::string_view line);
 // The line as a C string sees it: up to a NUL byte, if there is one.
 std::string_view up_to_nul(std::string_view line);
 // The line without its trailing newline.
 std::string_view without_newline(std::string_view line);
 
-// One line of at most max_line_length characters, its newline and the terminating NUL.
+// One line of at most max_line_length characters, its line end (CR LF at most) and a NUL.
 class LineBuffer {
 public:
-    // Copies a line of at most max_line_length characters (plus its newline).
+    // Copies a line of at most max_line_length characters (plus its line end).
     void load(std::string_view line);
     const char* start() const { return chars_.data(); }
 
 private:
-    std::array<char, max_line_length + 2> chars_{};
+    std::array<char, max_line_length + 3> chars_{};
 };
 
 }  // namespace tobz

@@ -87,6 +87,16 @@ TEST(LineTooLong, A255CharacterLineIsFine) {
     EXPECT_EQ(compile_fake(line).status, 0);
 }
 
+TEST(LineTooLong, CarriageReturnOfTheLineEndIsNotCounted) {
+    const std::string line = "REM" + std::string(252, 'x');
+    const CompileOutcome lf = compile_fake(line + "\nA=1\n");
+    const CompileOutcome crlf = compile_fake(line + "\r\nA=1\r\n");
+    EXPECT_EQ(crlf.status, 0) << crlf.err;
+    EXPECT_EQ(crlf.image, lf.image);
+    // Not at the end of a line it is a character like any other.
+    EXPECT_EQ(compile_fake(line + "\rA=1\n").status, 1);
+}
+
 TEST(LineTooLong, A256CharacterLineStopsAtColumn256) {
     const std::string line = "A=1" + std::string(250, ' ') + "B=2";
     ASSERT_EQ(line.size(), 256u);
