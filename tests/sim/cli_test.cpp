@@ -285,6 +285,28 @@ TEST_F(Cli, PngIsScaledAndWavHoldsTheTone) {
     EXPECT_EQ(std::count(samples.begin(), samples.end(), std::int16_t{0}) + high, static_cast<long>(samples.size()));
 }
 
+TEST_F(Cli, ModelAndFontOptionsChooseTheFontBank) {
+    // out (0x19),1; ld a,(0xC0F0); cp #0x3E; ret z; di; halt: ends only when bank 1 holds the font.
+    const std::string img = image(Snippet{}.out(0x19, 1).raw({0x3A, 0xF0, 0xC0, 0xFE, 0x3E, 0xC8}).di().halt());
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, exit_ended},
+        {{"--font", "none"}, exit_fault},
+        {{"--model", "1"}, exit_fault},
+        {{"--model", "1", "--font", "other"}, exit_ended},
+        {{"--font=other"}, exit_fault},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back("--quiet");
+        args.push_back(img);
+        EXPECT_EQ(run(args), c.status) << (c.options.empty() ? "defaults" : c.options.back());
+    }
+}
+
 TEST_F(Cli, TracePortsWritesEveryAccess) {
     const std::string img = image(Snippet{}.out(0x11, 0x40).in(0x10).ret());
     EXPECT_EQ(run({"--quiet", "--trace-ports", path("ports.txt"), img}), exit_ended);
