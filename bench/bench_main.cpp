@@ -45,29 +45,43 @@ struct Options {
     int profile_scale = 8;
 };
 
+template <typename T>
+bool assign(T& to, T value) {
+    to = value;
+    return true;
+}
+
+bool set_option(Options& o, std::string_view flag, const std::string& v) {
+    if (flag == "--tobz") return assign(o.tobz, v);
+    if (flag == "--sim") return assign(o.sim, v);
+    if (flag == "--bare") return assign(o.bare, v);
+    if (flag == "--sdas") return assign(o.sdas, v);
+    if (flag == "--sdld") return assign(o.sdld, v);
+    if (flag == "--peak-rss") return assign(o.peak_rss, v);
+    if (flag == "--work") return assign(o.work, fs::path{v});
+    if (flag == "--programs") return assign(o.programs, fs::path{v});
+    if (flag == "--runs") return assign(o.runs, std::atoi(v.c_str()));
+    if (flag == "--sim-tstates")
+        return assign(o.sim_tstates, std::strtoull(v.c_str(), nullptr, 10));
+    if (flag == "--clock-hz") return assign(o.clock_hz, std::atof(v.c_str()));
+    if (flag == "--sim-args") return assign(o.sim_args, v);
+    if (flag == "--profile-compile") return assign(o.profile_compiles, std::atoi(v.c_str()));
+    if (flag == "--profile-scale") return assign(o.profile_scale, std::atoi(v.c_str()));
+    return false;
+}
+
 std::optional<Options> parse_options(int argc, char** argv) {
     Options o;
+    if (argc % 2 == 0) {
+        return std::nullopt;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string_view flag = argv[i];
-        const std::string value = argv[i + 1];
-        if (flag == "--tobz") o.tobz = value;
-        else if (flag == "--sim") o.sim = value;
-        else if (flag == "--bare") o.bare = value;
-        else if (flag == "--sdas") o.sdas = value;
-        else if (flag == "--sdld") o.sdld = value;
-        else if (flag == "--peak-rss") o.peak_rss = value;
-        else if (flag == "--work") o.work = value;
-        else if (flag == "--programs") o.programs = value;
-        else if (flag == "--runs") o.runs = std::atoi(value.c_str());
-        else if (flag == "--sim-tstates") o.sim_tstates = std::strtoull(value.c_str(), nullptr, 10);
-        else if (flag == "--clock-hz") o.clock_hz = std::atof(value.c_str());
-        else if (flag == "--sim-args") o.sim_args = value;
-        else if (flag == "--profile-compile") o.profile_compiles = std::atoi(value.c_str());
-        else if (flag == "--profile-scale") o.profile_scale = std::atoi(value.c_str());
-        else return std::nullopt;
+        if (!set_option(o, argv[i], argv[i + 1])) {
+            return std::nullopt;
+        }
     }
     if (o.profile_compiles > 0) {
-        return o;
+        return o.profile_scale >= 1 ? std::optional<Options>{o} : std::nullopt;
     }
     if (o.tobz.empty() || o.sdas.empty() || o.sdld.empty() || o.peak_rss.empty() || o.runs < 1) {
         return std::nullopt;
@@ -102,7 +116,9 @@ std::string fixed(double value, int digits) {
     return text;
 }
 
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
 
 // ---------------------------------------------------------------- compile time
 
@@ -188,7 +204,8 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
 
     const std::vector<std::string> tobz_cmd = {o.tobz, bas};
     const std::vector<std::string> sdas_cmd = {o.sdas, "-o", rel, asm_};
-    const std::vector<std::string> sdld_cmd = {o.sdld, "-n", "-i", "-b", "_CODE=0x0100", linked, rel};
+    const std::vector<std::string> sdld_cmd = {o.sdld,         "-n",   "-i", "-b",
+                                               "_CODE=0x0100", linked, rel};
     const std::vector<std::string> cat_cmd = {o.cat, asm_, ihx};
 
     if (run_process(tobz_cmd, "/dev/null").status != 0) {
@@ -228,17 +245,17 @@ CompileRow measure_compile(const Options& o, int scale, int blocks) {
 
 void print_compile_table(const std::vector<CompileRow>& rows, int runs, long baseline_kib) {
     std::printf("\n## Compile time (ms, median [min-max] of %d runs, each a process)\n\n", runs);
-    std::printf("| size | blocks | lines | image B | listing B | tobz | sdasz80+sdldz80 | "
-                "asm/tobz | cat floor | tobz/floor | in-process compile_text (3x runs) | peak KiB | "
-                "same image |\n");
+    std::printf(
+        "| size | blocks | lines | image B | listing B | tobz | sdasz80+sdldz80 | "
+        "asm/tobz | cat floor | tobz/floor | in-process compile_text (3x runs) | peak KiB | "
+        "same image |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& r : rows) {
         std::printf("| %dx | %d | %zu | %zu | %zu | %s | %s | %s | %s | %s | %s | %ld | %s |\n",
-                    r.scale,
-                    r.blocks, r.lines, r.image, r.listing, ms_range(r.tobz).c_str(),
+                    r.scale, r.blocks, r.lines, r.image, r.listing, ms_range(r.tobz).c_str(),
                     ms_range(r.assembler).c_str(),
-                    fixed(r.assembler.median / r.tobz.median, 1).c_str(),
-                    ms_range(r.floor).c_str(), fixed(r.tobz.median / r.floor.median, 2).c_str(),
+                    fixed(r.assembler.median / r.tobz.median, 1).c_str(), ms_range(r.floor).c_str(),
+                    fixed(r.tobz.median / r.floor.median, 2).c_str(),
                     ms_range(r.in_process).c_str(), r.peak_rss_kib, r.same_image ? "yes" : "NO");
     }
     std::printf("\nPeak memory of `tobz --version` (the process before any compiling): %ld KiB\n",
@@ -302,11 +319,13 @@ double mtps(unsigned long long tstates, double seconds) {
 }
 
 void print_sim_table(const std::vector<SimRow>& rows, const Options& o, int runs) {
-    std::printf("\n## Simulator speed (%llu T-states per run; CPU seconds of the process, median "
-                "[min-max] of %d runs, interleaved; real time at %.2f MHz)\n\n",
-                o.sim_tstates, runs, o.clock_hz / 1e6);
-    std::printf("| program | tobz-sim s | tobz-sim MT/s | bare z80ex s | bare MT/s | "
-                "sim/bare | x real time |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n## Simulator speed (%llu T-states per run; CPU seconds of the process, median "
+        "[min-max] of %d runs, interleaved; real time at %.2f MHz)\n\n",
+        o.sim_tstates, runs, o.clock_hz / 1e6);
+    std::printf(
+        "| program | tobz-sim s | tobz-sim MT/s | bare z80ex s | bare MT/s | "
+        "sim/bare | x real time |\n|---|---|---|---|---|---|---|\n");
     for (const auto& r : rows) {
         if (!r.ok) {
             std::printf("| %s | failed (see %s.sim.out.err) | | | | | |\n", r.program.c_str(),
@@ -349,19 +368,20 @@ void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>&
     const double growth_in = last.in_process.median / first.in_process.median;
     const double growth_in_min = last.in_process.min / first.in_process.min;
     const double mib = static_cast<double>(last.peak_rss_kib) / 1024;
-    std::printf("\n## Goals (ratios judged on the largest program; smaller sizes that miss are named)"
-                "\n\n| goal | measured | | misses at |\n|---|---|---|---|\n");
+    std::printf(
+        "\n## Goals (ratios judged on the largest program; smaller sizes that miss are named)"
+        "\n\n| goal | measured | | misses at |\n|---|---|---|---|\n");
     std::printf("| tobz >= 10x faster than sdasz80+sdldz80 | %sx | %s | %s |\n",
                 fixed(asm_ratio(last), 1).c_str(), verdict(asm_ratio(last) >= 10),
                 missed_at(rows, [&](const CompileRow& r) { return asm_ratio(r) < 10; }).c_str());
     std::printf("| tobz within 3x of the cat floor | %sx | %s | %s |\n",
                 fixed(floor_ratio(last), 2).c_str(), verdict(floor_ratio(last) <= 3),
                 missed_at(rows, [&](const CompileRow& r) { return floor_ratio(r) > 3; }).c_str());
-    std::printf("| 8x program costs <= 9x the time | %sx as a process, in-process %sx "
-                "(medians) and %sx (minima) | %s | |\n",
-                fixed(growth, 2).c_str(), fixed(growth_in, 2).c_str(),
-                fixed(growth_in_min, 2).c_str(),
-                verdict(growth <= 9 && growth_in <= 9 && growth_in_min <= 9));
+    std::printf(
+        "| 8x program costs <= 9x the time | %sx as a process, in-process %sx "
+        "(medians) and %sx (minima) | %s | |\n",
+        fixed(growth, 2).c_str(), fixed(growth_in, 2).c_str(), fixed(growth_in_min, 2).c_str(),
+        verdict(growth <= 9 && growth_in <= 9 && growth_in_min <= 9));
     std::printf("| peak memory of one compilation < 4 MiB | %s MiB (%d-block program) | %s | |\n",
                 fixed(mib, 2).c_str(), last.blocks, verdict(mib < 4));
     for (const auto& s : sims) {
@@ -384,7 +404,8 @@ int main(int argc, char** argv) {
     const auto options = parse_options(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: tobz_bench --tobz PATH --sdas PATH --sdld PATH [--sim PATH --bare PATH "
+                     "usage: tobz_bench --tobz PATH --sdas PATH --sdld PATH --peak-rss PATH [--sim "
+                     "PATH --bare PATH "
                      "--programs DIR] [--work DIR] [--runs N] [--sim-tstates N] [--clock-hz HZ] "
                      "[--sim-args 'ARGS with {T} and {IHX}']\n"
                      "       tobz_bench --profile-compile N [--profile-scale K]\n");
@@ -404,8 +425,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     fs::create_directories(o.work);
-    std::printf("# tobz benchmarks\n\nGenerated programs: base %d blocks; work files in %s\n",
-                base, o.work.c_str());
+    std::printf("# tobz benchmarks\n\nGenerated programs: base %d blocks; work files in %s\n", base,
+                o.work.c_str());
     std::vector<CompileRow> rows;
     for (const int scale : scales) {
         rows.push_back(measure_compile(o, scale, base * scale));

@@ -25,7 +25,9 @@ std::string subroutine_label(int index) {
 
 const std::string data_label = "$@";
 
-char variable(int index) { return static_cast<char>('A' + index % 26); }
+char variable(int index) {
+    return static_cast<char>('A' + index % 26);
+}
 
 // RESTORE is left out: its listing line names datap, which the listing leaves undefined, and
 // the benchmark assembles that listing to compare images. READ without it is still a valid call.

@@ -18,9 +18,8 @@ inline Summary summarize(std::vector<double> samples) {
     }
     std::sort(samples.begin(), samples.end());
     const auto middle = samples.size() / 2;
-    const double median = samples.size() % 2 == 1
-                              ? samples[middle]
-                              : (samples[middle - 1] + samples[middle]) / 2;
+    const double median =
+        samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
     return {median, samples.front(), samples.back()};
 }
 

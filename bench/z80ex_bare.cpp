@@ -4,6 +4,8 @@
 // back. The model query at 0xBFD0 answers model 0, as tobz-sim does by default, so that both run
 // the same display code. It is the ceiling that tobz-sim's speed is measured against; prints the
 // T-states run.
+#include <z80ex/z80ex.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <z80ex/z80ex.h>
 
 #include "memory_image.h"
 
@@ -30,9 +30,13 @@ void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* da
     static_cast<FlatMemory*>(data)->bytes[address] = value;
 }
 
-Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD, void*) { return 0; }
+Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD, void*) {
+    return 0;
+}
 void write_port(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
-Z80EX_BYTE read_interrupt_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }
+Z80EX_BYTE read_interrupt_vector(Z80EX_CONTEXT*, void*) {
+    return 0xFF;
+}
 
 bool load_image(const char* path, FlatMemory& memory) {
     std::ifstream in(path);
@@ -70,8 +74,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto budget = std::strtoull(argv[2], nullptr, 10);
-    Z80EX_CONTEXT* cpu = z80ex_create(read_memory, memory.get(), write_memory, memory.get(), read_port,
-                                      nullptr, write_port, nullptr, read_interrupt_vector, nullptr);
+    Z80EX_CONTEXT* cpu =
+        z80ex_create(read_memory, memory.get(), write_memory, memory.get(), read_port, nullptr,
+                     write_port, nullptr, read_interrupt_vector, nullptr);
     z80ex_set_reg(cpu, regSP, 0xB000 - 2);
     memory->bytes[0xB000 - 2] = 0xFF;  // return address 0xBFFF, a ret
     memory->bytes[0xB000 - 1] = 0xBF;
