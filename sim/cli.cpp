@@ -403,6 +403,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     SourceMap map;
     bool have_map = false;
     if (!read_listing(o, image, map, have_map, run)) return exit_bad_input;
+    if (o.profile && !have_map) err << "tobz-sim: warning: --profile needs the listing beside the image\n";
     std::string expected;
     if (!o.expect_screen.empty() && !read_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");

@@ -307,6 +307,28 @@ TEST_F(Cli, ModelAndFontOptionsChooseTheFontBank) {
     }
 }
 
+TEST_F(Cli, TwoRunsWriteTheSameBytes) {
+    Snippet s = hi_program();
+    s.bytes.pop_back();
+    for (int k = 0; k < 20; ++k) s.out(0x18, k % 2 ? 0x00 : 0x80);
+    const std::string img = image(s.ret());
+    std::string first[4];
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(run({"--summary", "--png", path("p.png"), "--wav", path("w.wav"), "--trace-ports", path("t.txt"), img}),
+                  exit_ended);
+        const std::string now[4] = {out(), read(path("p.png")), read(path("w.wav")), read(path("t.txt"))};
+        for (int i = 0; i < 4; ++i) {
+            if (round == 0) first[i] = now[i];
+            else EXPECT_EQ(now[i], first[i]) << "output " << i;
+        }
+    }
+}
+
+TEST_F(Cli, ProfileWithoutAListingWarns) {
+    EXPECT_EQ(run({"--quiet", "--profile", image(hi_program())}), exit_ended);
+    EXPECT_NE(err().find("--profile needs the listing"), std::string::npos);
+}
+
 TEST_F(Cli, TracePortsWritesEveryAccess) {
     const std::string img = image(Snippet{}.out(0x11, 0x40).in(0x10).ret());
     EXPECT_EQ(run({"--quiet", "--trace-ports", path("ports.txt"), img}), exit_ended);
