@@ -56,62 +56,78 @@ int listing_line_size(std::string_view line) {
     return -1;
 }
 
-bool SourceMap::parse(std::string_view listing, std::string& error) {
-    lines_.clear();
+// One pass over the listing, line by line; each step returns what is wrong, or nothing.
+struct SourceMap::Walk {
+    explicit Walk(SourceMap& m) : map(m) {}
+    SourceMap& map;
     unsigned address = 0x0100;
-    int line_number = 0;
     std::string last_comment;
     bool sized = false;
-    auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(line_number) + ": " + what;
-        return false;
-    };
+
+    std::string instruction(std::string_view line) {
+        const int size = listing_line_size(line);
+        if (size < 0) return "not an instruction form of tobz: " + std::string(line.substr(1));
+        address += static_cast<unsigned>(size);
+        return address > 0x10000 ? "the code runs past 0xFFFF" : "";
+    }
+
+    std::string size_line(std::string_view line) {
+        unsigned bytes = 0;
+        const std::string_view n = line.substr(7);
+        std::from_chars(n.data(), n.data() + n.size(), bytes);
+        sized = true;
+        return 0x0100 + bytes == address ? "" : "the listing's size line disagrees with its instructions";
+    }
+
+    std::string label(std::string_view name) {
+        int number = 0;
+        const auto here = static_cast<std::uint16_t>(address);
+        if (line_label(name, "_top", number)) {
+            if (map.lines_.empty()) map.user_start_ = here;
+            map.lines_.push_back({number, last_comment, here, 0});
+            return "";
+        }
+        if (!line_label(name, "_last", number)) return "";  // module and user labels
+        if (map.lines_.empty() || map.lines_.back().number != number)
+            return "line" + std::to_string(number) + "_last without its _top";
+        map.lines_.back().last = here;
+        map.user_end_ = here;
+        return "";
+    }
+
+    std::string step(std::string_view line) {
+        if (line.empty()) return "";
+        if (line[0] == '\t') return instruction(line);
+        if (starts(line, "; Size=")) return size_line(line);
+        if (starts(line, "; ")) {
+            last_comment = std::string(line.substr(2));
+            return "";
+        }
+        if (line.back() != ':') return "";  // directives such as .area
+        return label(line.substr(0, line.size() - 1));
+    }
+};
+
+bool SourceMap::parse(std::string_view listing, std::string& error) {
+    *this = SourceMap{};
+    Walk walk(*this);
+    int line_number = 0;
     while (!listing.empty()) {
         ++line_number;
         const std::size_t nl = listing.find('\n');
         std::string_view line = listing.substr(0, nl);
         listing = nl == std::string_view::npos ? std::string_view{} : listing.substr(nl + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        if (line[0] == '\t') {
-            const int size = listing_line_size(line);
-            if (size < 0) return fail("not an instruction form of tobz: " + std::string(line.substr(1)));
-            address += static_cast<unsigned>(size);
-            if (address > 0x10000) return fail("the code runs past 0xFFFF");
-            continue;
-        }
-        if (starts(line, "; Size=")) {
-            unsigned bytes = 0;
-            std::string_view n = line.substr(7);
-            std::from_chars(n.data(), n.data() + n.size(), bytes);
-            if (0x0100 + bytes != address)
-                return fail("the listing's size line disagrees with its instructions");
-            sized = true;
-            continue;
-        }
-        if (starts(line, "; ")) {
-            last_comment = std::string(line.substr(2));
-            continue;
-        }
-        if (line.back() != ':') continue;  // directives such as .area
-        const std::string_view label = line.substr(0, line.size() - 1);
-        int number = 0;
-        if (line_label(label, "_top", number)) {
-            if (lines_.empty()) user_start_ = static_cast<std::uint16_t>(address);
-            lines_.push_back({number, last_comment, static_cast<std::uint16_t>(address), 0});
-        } else if (line_label(label, "_last", number)) {
-            if (lines_.empty() || lines_.back().number != number)
-                return fail("line" + std::to_string(number) + "_last without its _top");
-            lines_.back().last = static_cast<std::uint16_t>(address);
-            user_end_ = static_cast<std::uint16_t>(address);
-        }
+        const std::string what = walk.step(line);
+        if (what.empty()) continue;
+        error = "line " + std::to_string(line_number) + ": " + what;
+        return false;
     }
-    if (!sized) {
-        line_number = 0;
+    if (!walk.sized) {
         error = "no size line: the listing is incomplete";
         return false;
     }
-    image_end_ = static_cast<std::uint16_t>(address);
+    image_end_ = walk.address;
     return true;
 }
 

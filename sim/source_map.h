@@ -27,13 +27,14 @@ public:
     const SourceLine* line_at(std::uint16_t address) const;
     std::uint16_t user_start() const { return user_start_; }
     std::uint16_t user_end() const { return user_end_; }  // address of the closing jump
-    std::uint16_t image_end() const { return image_end_; }  // one past the last byte
+    unsigned image_end() const { return image_end_; }  // one past the last byte
 
 private:
+    struct Walk;
     std::vector<SourceLine> lines_;
     std::uint16_t user_start_ = 0;
     std::uint16_t user_end_ = 0;
-    std::uint16_t image_end_ = 0;
+    unsigned image_end_ = 0;
 };
 
 // The size in bytes of one listing line that starts with a tab, or -1 when it is no form the
