@@ -325,21 +325,23 @@ void print_sim_table(const std::vector<SimRow>& rows, const Options& o, int runs
         o.sim_tstates, runs, o.clock_hz / 1e6);
     std::printf(
         "| program | tobz-sim s | tobz-sim MT/s | bare z80ex s | bare MT/s | "
-        "sim/bare | x real time |\n|---|---|---|---|---|---|---|\n");
+        "sim/bare (medians) | sim/bare (minima) | x real time |\n"
+        "|---|---|---|---|---|---|---|---|\n");
     for (const auto& r : rows) {
         if (!r.ok) {
-            std::printf("| %s | failed (see %s.sim.out.err) | | | | | |\n", r.program.c_str(),
+            std::printf("| %s | failed (see %s.sim.out.err) | | | | | | |\n", r.program.c_str(),
                         r.program.c_str());
             continue;
         }
         const double sim_rate = mtps(r.tstates, r.sim.median);
         const double bare_rate = mtps(r.tstates, r.bare.median);
-        std::printf("| %s | %s [%s-%s] | %s | %s [%s-%s] | %s | %s%% | %s |\n", r.program.c_str(),
-                    fixed(r.sim.median, 3).c_str(), fixed(r.sim.min, 3).c_str(),
+        std::printf("| %s | %s [%s-%s] | %s | %s [%s-%s] | %s | %s%% | %s%% | %s |\n",
+                    r.program.c_str(), fixed(r.sim.median, 3).c_str(), fixed(r.sim.min, 3).c_str(),
                     fixed(r.sim.max, 3).c_str(), fixed(sim_rate, 1).c_str(),
                     fixed(r.bare.median, 3).c_str(), fixed(r.bare.min, 3).c_str(),
                     fixed(r.bare.max, 3).c_str(), fixed(bare_rate, 1).c_str(),
                     fixed(100 * sim_rate / bare_rate, 0).c_str(),
+                    fixed(100 * r.bare.min / r.sim.min, 0).c_str(),
                     fixed(sim_rate * 1e6 / o.clock_hz, 0).c_str());
     }
 }
@@ -389,10 +391,15 @@ void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>&
             std::printf("| simulator (%s) | failed | MISSED | |\n", s.program.c_str());
             continue;
         }
-        const double ratio = s.bare.median / s.sim.median;
+        // Judged on the minima: other load on the machine only ever adds CPU time, to either side
+        // at random, and the fastest of the interleaved runs is the least disturbed.
+        const double ratio = s.bare.min / s.sim.min;
+        const double ratio_median = s.bare.median / s.sim.median;
         const double real = mtps(s.tstates, s.sim.median) * 1e6 / o.clock_hz;
-        std::printf("| tobz-sim >= 80%% of bare z80ex (%s) | %s%% | %s | |\n", s.program.c_str(),
-                    fixed(100 * ratio, 0).c_str(), verdict(ratio >= 0.8));
+        std::printf(
+            "| tobz-sim >= 80%% of bare z80ex (%s) | %s%% (minima; medians %s%%) | %s | |\n",
+            s.program.c_str(), fixed(100 * ratio, 0).c_str(), fixed(100 * ratio_median, 0).c_str(),
+            verdict(ratio >= 0.8));
         std::printf("| tobz-sim >= 50x real time (%s) | %sx | %s | |\n", s.program.c_str(),
                     fixed(real, 0).c_str(), verdict(real >= 50));
     }
