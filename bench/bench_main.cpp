@@ -120,6 +120,11 @@ const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "tobz_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
 // ---------------------------------------------------------------- compile time
 
 struct CompileRow {
@@ -182,65 +187,82 @@ double time_in_process(const std::string& source) {
     const auto start = std::chrono::steady_clock::now();
     const auto outcome = tobz::compile_text(source, "bench.bas");
     const auto stop = std::chrono::steady_clock::now();
-    if (outcome.status != 0) {
-        std::fprintf(stderr, "tobz_bench: the generated program does not compile:\n%s",
-                     outcome.err.c_str());
-        std::exit(1);
-    }
+    if (outcome.status != 0) fail("the generated program does not compile:\n" + outcome.err);
     return std::chrono::duration<double>(stop - start).count();
 }
 
-CompileRow measure_compile(const Options& o, int scale, int blocks) {
+// One program of the scaling series with its commands and the samples taken so far.
+struct CompileCase {
     CompileRow row;
-    row.scale = scale;
-    row.blocks = blocks;
-    const auto stem = o.work / ("prog" + std::to_string(scale) + "x");
-    const auto bas = stem.string() + ".bas", asm_ = stem.string() + ".asm",
-               ihx = stem.string() + ".ihx", rel = stem.string() + ".rel",
-               linked = stem.string() + "_sdld.ihx", copy = stem.string() + ".copy";
-    const auto source = generate_program(blocks);
-    write_text(bas, source);
-    row.lines = count_lines(source);
-
-    const std::vector<std::string> tobz_cmd = {o.tobz, bas};
-    const std::vector<std::string> sdas_cmd = {o.sdas, "-o", rel, asm_};
-    const std::vector<std::string> sdld_cmd = {o.sdld,         "-n",   "-i", "-b",
-                                               "_CODE=0x0100", linked, rel};
-    const std::vector<std::string> cat_cmd = {o.cat, asm_, ihx};
-
-    if (run_process(tobz_cmd, "/dev/null").status != 0) {
-        std::fprintf(stderr, "tobz_bench: tobz failed on %s\n", bas.c_str());
-        std::exit(1);
-    }
+    std::string source, asm_, ihx, linked, copy;
+    std::vector<std::string> tobz_cmd, sdas_cmd, sdld_cmd, cat_cmd;
     std::vector<double> tobz_s, asm_s, floor_s, in_s;
-    for (int i = 0; i < o.runs; ++i) {
-        tobz_s.push_back(run_process(tobz_cmd, "/dev/null").seconds);
-        const auto assembled = run_process(sdas_cmd, "/dev/null");
-        const auto link = run_process(sdld_cmd, "/dev/null");
-        if (assembled.status != 0 || link.status != 0) {
-            std::fprintf(stderr, "tobz_bench: sdasz80/sdldz80 refused %s\n", asm_.c_str());
-            std::exit(1);
-        }
-        asm_s.push_back(assembled.seconds + link.seconds);
-        floor_s.push_back(run_process(cat_cmd, copy).seconds);
-    }
-    // In a loop of its own, after a warm-up: between process runs the caches are cold, and how
-    // cold depends on the size, which would blur the scaling this column is for.
-    time_in_process(source);
-    for (int i = 0; i < 3 * o.runs; ++i) {
-        in_s.push_back(time_in_process(source));
-    }
+};
+
+CompileCase prepare_case(const Options& o, int scale, int blocks) {
+    CompileCase c;
+    c.row.scale = scale;
+    c.row.blocks = blocks;
+    const auto stem = (o.work / ("prog" + std::to_string(scale) + "x")).string();
+    const auto bas = stem + ".bas", rel = stem + ".rel";
+    c.asm_ = stem + ".asm";
+    c.ihx = stem + ".ihx";
+    c.linked = stem + "_sdld.ihx";
+    c.copy = stem + ".copy";
+    c.source = generate_program(blocks);
+    write_text(bas, c.source);
+    c.row.lines = count_lines(c.source);
+    c.tobz_cmd = {o.tobz, bas};
+    c.sdas_cmd = {o.sdas, "-o", rel, c.asm_};
+    c.sdld_cmd = {o.sdld, "-n", "-i", "-b", "_CODE=0x0100", c.linked, rel};
+    c.cat_cmd = {o.cat, c.asm_, c.ihx};
+    if (run_process(c.tobz_cmd, "/dev/null").status != 0) fail("tobz failed on " + bas);
+    return c;
+}
+
+void sample_processes(CompileCase& c) {
+    c.tobz_s.push_back(run_process(c.tobz_cmd, "/dev/null").seconds);
+    const auto assembled = run_process(c.sdas_cmd, "/dev/null");
+    const auto link = run_process(c.sdld_cmd, "/dev/null");
+    if (assembled.status != 0 || link.status != 0) fail("sdasz80/sdldz80 refused " + c.asm_);
+    c.asm_s.push_back(assembled.seconds + link.seconds);
+    c.floor_s.push_back(run_process(c.cat_cmd, c.copy).seconds);
+}
+
+void finish_case(const Options& o, CompileCase& c) {
     for (int i = 0; i < 3; ++i) {
-        row.peak_rss_kib = std::max(row.peak_rss_kib, peak_rss_kib(o, tobz_cmd));
+        c.row.peak_rss_kib = std::max(c.row.peak_rss_kib, peak_rss_kib(o, c.tobz_cmd));
     }
-    row.tobz = summarize(tobz_s);
-    row.assembler = summarize(asm_s);
-    row.floor = summarize(floor_s);
-    row.in_process = summarize(in_s);
-    row.image = tobz::compile_text(source, "bench.bas").image.size();
-    row.listing = fs::file_size(asm_);
-    row.same_image = same_image(ihx, linked);
-    return row;
+    c.row.tobz = summarize(c.tobz_s);
+    c.row.assembler = summarize(c.asm_s);
+    c.row.floor = summarize(c.floor_s);
+    c.row.in_process = summarize(c.in_s);
+    c.row.image = tobz::compile_text(c.source, "bench.bas").image.size();
+    c.row.listing = fs::file_size(c.asm_);
+    c.row.same_image = same_image(c.ihx, c.linked);
+}
+
+// Every sample round visits every size, so that a change in the machine's load during the run
+// falls on all sizes alike instead of on whichever size was being timed.
+std::vector<CompileRow> measure_compiles(const Options& o, int base) {
+    std::vector<CompileCase> cases;
+    for (const int scale : scales) {
+        cases.push_back(prepare_case(o, scale, base * scale));
+    }
+    for (int i = 0; i < o.runs; ++i) {
+        for (auto& c : cases) sample_processes(c);
+    }
+    // In rounds of their own, after a warm-up: between process runs the caches are cold.
+    for (auto& c : cases) time_in_process(c.source);
+    for (int i = 0; i < 3 * o.runs; ++i) {
+        for (auto& c : cases) c.in_s.push_back(time_in_process(c.source));
+    }
+    std::vector<CompileRow> rows;
+    for (auto& c : cases) {
+        finish_case(o, c);
+        rows.push_back(c.row);
+    }
+    return rows;
 }
 
 void print_compile_table(const std::vector<CompileRow>& rows, int runs, long baseline_kib) {
@@ -434,11 +456,7 @@ int main(int argc, char** argv) {
     fs::create_directories(o.work);
     std::printf("# tobz benchmarks\n\nGenerated programs: base %d blocks; work files in %s\n", base,
                 o.work.c_str());
-    std::vector<CompileRow> rows;
-    for (const int scale : scales) {
-        rows.push_back(measure_compile(o, scale, base * scale));
-        std::fflush(stdout);
-    }
+    const auto rows = measure_compiles(o, base);
     print_compile_table(rows, o.runs, peak_rss_kib(o, {o.tobz, "--version"}));
     std::vector<SimRow> sims;
     if (!o.sim.empty() && !o.bare.empty()) {
