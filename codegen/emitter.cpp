@@ -1,12 +1,12 @@
 #include "codegen/emitter.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <initializer_list>
+#include <string_view>
 
 #include "codegen/compilation.h"
 #include "codegen/listing_names.h"
 #include "codegen/routine_ids.h"
+#include "output/text_pieces.h"
 #include "runtime/target_map.h"
 #include "scanner/compile_error.h"
 
@@ -17,17 +17,19 @@ namespace {
 constexpr std::uint8_t lo(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
 constexpr std::uint8_t hi(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 
-__attribute__((format(printf, 2, 3))) Instruction form(std::initializer_list<std::uint8_t> bytes,
-                                                      const char* format, ...) {
+void append_text(Instruction& instruction, std::string_view piece) {
+    const std::size_t room = instruction.text.size() - 1 - instruction.text_length;
+    const std::size_t kept = piece.size() < room ? piece.size() : room;
+    piece.copy(instruction.text.data() + instruction.text_length, kept);
+    instruction.text_length = static_cast<std::uint8_t>(instruction.text_length + kept);
+}
+
+// The bytes known now, and the listing line from its pieces (see output/text_pieces.h).
+template <typename... Pieces>
+Instruction form(std::initializer_list<std::uint8_t> bytes, const Pieces&... pieces) {
     Instruction instruction;
     for (std::uint8_t byte : bytes) instruction.bytes[instruction.length++] = byte;
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(instruction.text.data(), instruction.text.size(), format, args);
-    va_end(args);
-    const int kept = length < 0 ? 0 : length;
-    const auto limit = static_cast<int>(instruction.text.size() - 1);
-    instruction.text_length = static_cast<std::uint8_t>(kept < limit ? kept : limit);
+    (append_text(instruction, piece_text(pieces)), ...);
     return instruction;
 }
 
@@ -43,7 +45,7 @@ std::uint8_t alu_base(RoutineId op) {
     return h_forms[(op - routine::op_add) & 3];
 }
 
-Instruction one_byte(std::uint8_t byte, const char* text) { return form({byte}, "%s", text); }
+Instruction one_byte(std::uint8_t byte, std::string_view text) { return form({byte}, text); }
 
 }  // namespace
 
@@ -76,11 +78,12 @@ std::uint8_t jump_opcode(RoutineId kind) {
 }
 
 Instruction call_module(RoutineId id) {
-    return with_ref(form({0xCD}, "\tcall %s\n", routine_name(id)), module_key(id));
+    return with_ref(form({0xCD}, "\tcall ", routine_name(id), "\n"), module_key(id));
 }
 
 Instruction call_label(SymbolKey label) {
-    return with_ref(form({0xCD}, "\tcall %s\n", label_name(label.first, label.second).c_str()), label);
+    return with_ref(form({0xCD}, "\tcall ", label_name(label.first, label.second).view(), "\n"),
+                    label);
 }
 
 Instruction push_af() { return one_byte(0xF5, "\tpush af\n"); }
@@ -89,37 +92,38 @@ Instruction ld_h_a() { return one_byte(0x67, "\tld h,a\n"); }
 
 Instruction ld_a_variable(char variable) {
     const std::uint16_t address = variable_address(variable);
-    return form({0x3A, lo(address), hi(address)}, "\tld a,(#0x%04x) ; %s\n", address,
-                variable_name(variable).c_str());
+    return form({0x3A, lo(address), hi(address)}, "\tld a,(#0x", Hex4(address), ") ; ",
+                variable_name(variable).view(), "\n");
 }
 
 Instruction ld_variable_a(char variable) {
     const std::uint16_t address = variable_address(variable);
-    return form({0x32, lo(address), hi(address)}, "\tld (#0x%04x),a ; %s\n", address,
-                variable_name(variable).c_str());
+    return form({0x32, lo(address), hi(address)}, "\tld (#0x", Hex4(address), "),a ; ",
+                variable_name(variable).view(), "\n");
 }
 
 Instruction ld_hl_variable(char variable) {
     const std::uint16_t address = variable_address(variable);
-    return form({0x21, lo(address), hi(address)}, "\tld hl,#0x%04x ; %s\n", address,
-                variable_name(variable).c_str());
+    return form({0x21, lo(address), hi(address)}, "\tld hl,#0x", Hex4(address), " ; ",
+                variable_name(variable).view(), "\n");
 }
 
 Instruction ld_h_hl() { return one_byte(0x66, "\tld h,(hl)\n"); }
 Instruction xor_a() { return one_byte(0xAF, "\txor a\n"); }
-Instruction ld_a_n(std::uint8_t n) { return form({0x3E, n}, "\tld a,#%d\n", n); }
-Instruction ld_h_n(std::uint8_t n) { return form({0x26, n}, "\tld h,#%d\n", n); }
+Instruction ld_a_n(std::uint8_t n) { return form({0x3E, n}, "\tld a,#", Decimal(n), "\n"); }
+Instruction ld_h_n(std::uint8_t n) { return form({0x26, n}, "\tld h,#", Decimal(n), "\n"); }
 Instruction inc_a() { return one_byte(0x3C, "\tinc a\n"); }
 Instruction dec_a() { return one_byte(0x3D, "\tdec a\n"); }
 
-Instruction alu_h(RoutineId op) { return form({alu_base(op)}, "\t%s h\n", routine_name(op)); }
+Instruction alu_h(RoutineId op) { return form({alu_base(op)}, "\t", routine_name(op), " h\n"); }
 
 Instruction alu_hl(RoutineId op) {
-    return form({static_cast<std::uint8_t>(alu_base(op) + 2)}, "\t%s (hl)\n", routine_name(op));
+    return form({static_cast<std::uint8_t>(alu_base(op) + 2)}, "\t", routine_name(op), " (hl)\n");
 }
 
 Instruction alu_n(RoutineId op, std::uint8_t n) {
-    return form({static_cast<std::uint8_t>(alu_base(op) + 0x42), n}, "\t%s #%d\n", routine_name(op), n);
+    return form({static_cast<std::uint8_t>(alu_base(op) + 0x42), n}, "\t", routine_name(op), " #",
+                Decimal(n), "\n");
 }
 
 Instruction or_a() { return one_byte(0xB7, "\tor a\n"); }
@@ -130,25 +134,27 @@ Instruction ret() { return one_byte(0xC9, "\tret\n"); }
 Instruction inc_sp() { return one_byte(0x33, "\tinc SP\n"); }
 
 Instruction jp_line_top(std::uint16_t line_top, int line) {
-    return form({0xC3, lo(line_top), hi(line_top)}, "\tjp line%d_top\n", line);
+    return form({0xC3, lo(line_top), hi(line_top)}, "\tjp line", Decimal(line), "_top\n");
 }
 
 Instruction jp_label(SymbolKey label) {
-    return with_ref(form({0xC3}, "\tjp %s\n", label_name(label.first, label.second).c_str()), label);
+    return with_ref(form({0xC3}, "\tjp ", label_name(label.first, label.second).view(), "\n"),
+                    label);
 }
 
 Instruction jp_restart_prog() {
-    return form({0xC3, lo(target::restart_prog), hi(target::restart_prog)},
-                "\tjp 0x%04x ; restart_prog\n", target::restart_prog);
+    return form({0xC3, lo(target::restart_prog), hi(target::restart_prog)}, "\tjp 0x",
+                Hex4(target::restart_prog), " ; restart_prog\n");
 }
 
 Instruction jp_end_prog() {
-    return form({0xC3, lo(target::end_prog), hi(target::end_prog)}, "\tjp 0x%04x ; end_prog\n",
-                target::end_prog);
+    return form({0xC3, lo(target::end_prog), hi(target::end_prog)}, "\tjp 0x",
+                Hex4(target::end_prog), " ; end_prog\n");
 }
 
 Instruction ld_hl_label(SymbolKey label) {
-    return with_ref(form({0x21}, "\tld hl,#%s\n", label_name(label.first, label.second).c_str()), label);
+    return with_ref(form({0x21}, "\tld hl,#", label_name(label.first, label.second).view(), "\n"),
+                    label);
 }
 
 // The four-byte ED 63 form of ld (nn),hl, which the runtime's byte counts rely on.
@@ -157,23 +163,26 @@ Instruction ld_datap_hl() {
 }
 
 Instruction jp_cc_line_top(RoutineId kind, std::uint16_t line_top, int line) {
-    return form({jump_opcode(kind), lo(line_top), hi(line_top)}, "\t%s,line%d_top\n",
-                routine_name(kind), line);
+    return form({jump_opcode(kind), lo(line_top), hi(line_top)}, "\t", routine_name(kind), ",line",
+                Decimal(line), "_top\n");
 }
 
 Instruction jp_cc_label(RoutineId kind, SymbolKey label) {
-    return with_ref(form({jump_opcode(kind)}, "\t%s,%s\n", routine_name(kind),
-                         label_name(label.first, label.second).c_str()),
+    return with_ref(form({jump_opcode(kind)}, "\t", routine_name(kind), ",",
+                         label_name(label.first, label.second).view(), "\n"),
                     label);
 }
 
 Instruction jp_cc_line_end(RoutineId kind, int line) {
-    return with_ref(form({jump_opcode(kind)}, "\t%s,line%d_last\n", routine_name(kind), line),
-                    line_end_key);
+    return with_ref(
+        form({jump_opcode(kind)}, "\t", routine_name(kind), ",line", Decimal(line), "_last\n"),
+        line_end_key);
 }
 
-Instruction db_decimal(std::uint8_t n) { return form({n}, "\t.db %d\n", n); }
-Instruction db_hex(std::uint8_t n) { return form({n}, "\t.db 0x%02x\n", n); }
-Instruction db_character(std::uint8_t n) { return form({n}, "\t.db 0x%02x ; %c\n", n, n); }
+Instruction db_decimal(std::uint8_t n) { return form({n}, "\t.db ", Decimal(n), "\n"); }
+Instruction db_hex(std::uint8_t n) { return form({n}, "\t.db 0x", Hex2(n), "\n"); }
+Instruction db_character(std::uint8_t n) {
+    return form({n}, "\t.db 0x", Hex2(n), " ; ", static_cast<char>(n), "\n");
+}
 
 }  // namespace tobz

@@ -22,7 +22,7 @@ int append_module(Compilation& compilation, SymbolKey key) {
         compilation.symbols.define_symbol(key, compilation.image.current_address(), compilation.image);
     if (result < 0) return result;
     compilation.image.append(bytes);
-    compilation.listing.format("%s:\n", routine_name(key.second));
+    compilation.listing.write(routine_name(key.second), ":\n");
     compilation.listing.write_db_block(bytes);
     return 0;
 }
@@ -41,14 +41,15 @@ int list_symbols(Compilation& compilation, LinkFailure& failure) {
     for (const SymbolEntry& entry : compilation.symbols.entries()) {
         if (entry.key == line_end_key) continue;
         if (is_module_key(entry.key)) {
-            listing.format("; %s\t0x%04x\n", routine_name(entry.key.second), entry.address);
+            listing.write("; ", routine_name(entry.key.second), "\t0x", Hex4(entry.address), "\n");
             continue;
         }
         if (entry.address == 0) {
             failure.label = entry.key;
             return unknown_label;
         }
-        listing.format("; %c%c\t0x%04x\n", entry.key.first, entry.key.second, entry.address);
+        listing.write("; ", static_cast<char>(entry.key.first),
+                      static_cast<char>(entry.key.second), "\t0x", Hex4(entry.address), "\n");
     }
     return 0;
 }

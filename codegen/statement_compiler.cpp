@@ -99,7 +99,7 @@ int compile_label_definition(Compilation& compilation, const char* label) {
     const int result =
         compilation.symbols.define_symbol(key, compilation.image.current_address(), compilation.image);
     if (result < 0) return result;
-    compilation.listing.format("%s:\n", label_name(key.first, key.second).c_str());
+    compilation.listing.write(label_name(key.first, key.second).view(), ":\n");
     return 0;
 }
 

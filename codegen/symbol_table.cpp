@@ -132,7 +132,7 @@ int close_line(Compilation& compilation) {
         line_end_key, compilation.image.current_address(), compilation.image);
     if (result < 0) return result;
     compilation.symbols.reset_symbol(line_end_key);
-    compilation.listing.format("line%d_last:\n\n", compilation.line_number);
+    compilation.listing.write("line", Decimal(compilation.line_number), "_last:\n\n");
     return 0;
 }
 

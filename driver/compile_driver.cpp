@@ -129,9 +129,7 @@ int CompileRun::compile_lines() {
 
 void CompileRun::echo_ignored(std::string_view line) {
     Listing& listing = compilation_->listing;
-    listing.write("; ");
-    listing.write(without_newline(up_to_nul(line)));
-    listing.write("\n");
+    listing.write("; ", without_newline(up_to_nul(line)), "\n");
 }
 
 int CompileRun::compile_line(std::string_view line) {
@@ -143,15 +141,13 @@ int CompileRun::compile_line(std::string_view line) {
     skip_blanks(cursor);
     const std::string_view text = without_newline(up_to_nul(line));
     const auto blanks = static_cast<std::size_t>(cursor - buffer_.start());
-    c.listing.write("; ");
-    c.listing.write(text.substr(blanks < text.size() ? blanks : text.size()));
-    c.listing.write("\n");
+    c.listing.write("; ", text.substr(blanks < text.size() ? blanks : text.size()), "\n");
     if (is_decimal_digit(*cursor)) {
         while (is_decimal_digit(*cursor)) ++cursor;
         skip_blanks(cursor);
     }
     c.line_top = c.image.current_address();
-    c.listing.format("line%d_top:\n", c.line_number);
+    c.listing.write("line", Decimal(c.line_number), "_top:\n");
     const int result = compile_statements(c, cursor);
     const auto offset = static_cast<std::size_t>(cursor - buffer_.start());
     if (result < 0) return fail_at(line, offset, result);

@@ -1,7 +1,6 @@
 #include "output/listing.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <array>
 
 #include "runtime/target_map.h"
 
@@ -9,35 +8,41 @@ namespace tobz {
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789abcdef";
 constexpr std::size_t db_bytes_per_line = 8;
+constexpr std::string_view db_first = "\t.db 0x";
+constexpr std::string_view db_next = ",0x";
 
-void append_db_byte(std::string& text, std::uint8_t value, bool first) {
-    text.append(first ? "\t.db 0x" : ",0x");
-    text.push_back(hex_digits[value >> 4]);
-    text.push_back(hex_digits[value & 0x0F]);
-}
+// One data line at a time, so the listing takes a whole line in one piece.
+class DbLine {
+public:
+    void add(std::uint8_t value) {
+        const std::string_view lead = length_ == 0 ? db_first : db_next;
+        lead.copy(chars_.data() + length_, lead.size());
+        length_ += lead.size();
+        chars_[length_++] = lower_hex_digits[value >> 4];
+        chars_[length_++] = lower_hex_digits[value & 0x0F];
+    }
+    std::string_view finish() {
+        chars_[length_++] = '\n';
+        const std::string_view line(chars_.data(), length_);
+        length_ = 0;
+        return line;
+    }
+
+private:
+    std::array<char, db_first.size() + 2 + (db_bytes_per_line - 1) * (db_next.size() + 2) + 1>
+        chars_{};
+    std::size_t length_ = 0;
+};
 
 }  // namespace
 
-void Listing::format(const char* format, ...) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length <= 0) return;
-    const auto kept = static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length)
-                                                                    : sizeof line - 1;
-    text_.append(line, kept);
-}
-
 void Listing::write_db_block(std::span<const std::uint8_t> bytes) {
+    DbLine line;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const bool first = i % db_bytes_per_line == 0;
-        append_db_byte(text_, bytes[i], first);
+        line.add(bytes[i]);
         if (i % db_bytes_per_line == db_bytes_per_line - 1 || i + 1 == bytes.size()) {
-            text_.push_back('\n');
+            text_.append(line.finish());
         }
     }
     text_.push_back('\n');
@@ -50,7 +55,9 @@ void write_listing_header(Listing& listing) {
 void write_size_line(Listing& listing, std::size_t image_bytes) {
     const unsigned first = target::load_address;
     const unsigned last = static_cast<unsigned>(first + image_bytes - 1) & 0xFFFFu;
-    listing.format("\n; Size=%zu (0x%04x-0x%04x)\n", image_bytes, first, last);
+    listing.write("\n; Size=", Decimal(image_bytes), " (0x",
+                  Hex4(static_cast<std::uint16_t>(first)), "-0x",
+                  Hex4(static_cast<std::uint16_t>(last)), ")\n");
 }
 
 }  // namespace tobz

@@ -8,14 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "output/text_pieces.h"
+
 namespace tobz {
 
 class Listing {
 public:
     Listing() { text_.reserve(initial_capacity); }
 
-    void write(std::string_view text) { text_.append(text); }
-    void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The pieces one after the other: text, characters, Decimal, Hex2, Hex4.
+    template <typename... Pieces>
+    void write(const Pieces&... pieces) {
+        (text_.append(piece_text(pieces)), ...);
+    }
     // Data lines of up to 8 bytes ("\t.db 0x01,0x02"), then one empty line.
     void write_db_block(std::span<const std::uint8_t> bytes);
 

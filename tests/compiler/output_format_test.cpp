@@ -1,6 +1,9 @@
-// The two output formats on their own: Intel HEX records and listing data blocks.
+// The two output formats on their own: Intel HEX records, listing data blocks and the pieces of
+// listing lines.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,25 @@ TEST(DbBlock, CommonModuleTakes179Lines) {
     ASSERT_EQ(lines.size(), 180u);
     EXPECT_EQ(lines[178], "\t.db 0x5a");
     EXPECT_EQ(lines[179], "");
+}
+
+TEST(ListingPieces, NumbersAsPrintfWouldPrintThem) {
+    struct Row {
+        std::string text;
+        std::string_view expected;
+    };
+    const Row rows[] = {
+        {std::string(Decimal(0).view()), "0"},
+        {std::string(Decimal(255).view()), "255"},
+        {std::string(Decimal(-42).view()), "-42"},
+        {std::string(Decimal(std::numeric_limits<int>::min()).view()), "-2147483648"},
+        {std::string(Decimal(std::size_t{1442}).view()), "1442"},
+        {std::string(Hex2(0x0A).view()), "0a"},
+        {std::string(Hex2(0xFF).view()), "ff"},
+        {std::string(Hex4(0x0100).view()), "0100"},
+        {std::string(Hex4(0xABCD).view()), "abcd"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.text, row.expected);
 }
 
 TEST(SizeLine, BytesFirstAndLastAddress) {
