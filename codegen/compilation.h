@@ -12,6 +12,9 @@ namespace tobz {
 
 struct Compilation {
     explicit Compilation(const RuntimeImage& runtime_image) : runtime(runtime_image) {}
+    // The listing streamed into listing_file as it grows.
+    Compilation(const RuntimeImage& runtime_image, OutputFile& listing_file)
+        : runtime(runtime_image), listing(listing_file) {}
 
     RuntimeImage runtime;
     CodeImage image;

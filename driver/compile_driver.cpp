@@ -59,13 +59,16 @@ std::string base_name(std::string_view path) {
     return std::string(path);
 }
 
-// One compilation of one source text, in memory.
+// One compilation of one source text, its listing kept in memory or streamed to a file.
 class CompileRun {
 public:
     CompileRun(std::string_view source, std::string_view source_path, const RuntimeImage& runtime)
+        : source_(source), path_(source_path), compilation_(std::make_unique<Compilation>(runtime)) {}
+    CompileRun(std::string_view source, std::string_view source_path, const RuntimeImage& runtime,
+               OutputFile& listing_file)
         : source_(source),
           path_(source_path),
-          compilation_(std::make_unique<Compilation>(runtime)) {}
+          compilation_(std::make_unique<Compilation>(runtime, listing_file)) {}
 
     CompileOutcome run();
 
@@ -99,6 +102,7 @@ CompileOutcome CompileRun::run() {
         outcome.out = printed("Completed. %s.ihx %04X-%04x\n", base_name(path_).c_str(),
                               unsigned{target::load_address}, last);
     }
+    c.listing.flush();
     outcome.listing = c.listing.take();
     return outcome;
 }
@@ -240,8 +244,8 @@ int run_tobz(int argc, const char* const* argv, std::ostream& out, std::ostream&
     const std::string hex_path = base + ".ihx";
     OutputFile listing;
     if (!listing.open(listing_path)) return report_file_failure(err, FileResult::cannot_open, listing_path);
-    const CompileOutcome outcome = compile_text(source, argument);
-    listing.write(outcome.listing);
+    CompileRun run(source, argument, embedded_runtime(), listing);
+    const CompileOutcome outcome = run.run();
     const bool listing_written = listing.close();
     err << outcome.err;
     if (!listing_written) return report_file_failure(err, FileResult::cannot_write, listing_path);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "output/output_file.h"
 #include "runtime/target_map.h"
 
 namespace tobz {
@@ -37,15 +38,47 @@ private:
 
 }  // namespace
 
+void Listing::flush() {
+    if (file_ == nullptr || buffer_.empty()) return;
+    file_->write(buffer_);
+    buffer_.clear();
+}
+
+void Listing::pass_on() {
+    if (file_ != nullptr) {
+        flush();
+        return;
+    }
+    full_buffers_.push_back(std::move(buffer_));
+    buffer_ = std::string();
+    buffer_.reserve(buffer_capacity);
+}
+
+std::string Listing::text() const {
+    std::string whole;
+    whole.reserve(full_buffers_.size() * buffer_capacity + buffer_.size());
+    for (const std::string& full : full_buffers_) whole += full;
+    whole += buffer_;
+    return whole;
+}
+
+std::string Listing::take() {
+    if (full_buffers_.empty()) return std::move(buffer_);
+    std::string whole = text();
+    full_buffers_.clear();
+    buffer_.clear();
+    return whole;
+}
+
 void Listing::write_db_block(std::span<const std::uint8_t> bytes) {
     DbLine line;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         line.add(bytes[i]);
         if (i % db_bytes_per_line == db_bytes_per_line - 1 || i + 1 == bytes.size()) {
-            text_.append(line.finish());
+            put(line.finish());
         }
     }
-    text_.push_back('\n');
+    put("\n");
 }
 
 void write_listing_header(Listing& listing) {

@@ -102,6 +102,38 @@ TEST_F(OutputFiles, CompileErrorKeepsThePartialListingAndWritesNoHex) {
     EXPECT_FALSE(fs::exists(at("bad.ihx")));
 }
 
+struct LargeCase {
+    const char* what;
+    int lines;          // of "A=B+1:PRINT A"
+    const char* tail;   // a last line
+    int status;
+};
+
+// Listings of several times the size the file is written in at once, so that the file is written
+// in several parts: it must hold the same bytes as the listing made in memory, also when the
+// compilation fails near the end or when the image overflows.
+TEST_F(OutputFiles, LargeListingsOnDiskEqualTheListingInMemory) {
+    const LargeCase cases[] = {
+        {"compiles", 2000, "END\n", 0},
+        {"fails on the last line", 2000, "B=+\n", 1},
+        {"image overflows", 3000, "END\n", 1},
+        {"unknown label after the last line", 2000, "GOTO #Z\n", 1},
+    };
+    for (const LargeCase& row : cases) {
+        std::string source;
+        for (int i = 0; i < row.lines; ++i) source += "A=B+1:PRINT A\n";
+        source += row.tail;
+        write_file(at("big.bas"), source);
+        const RunResult result = run_on(at("big.bas"));
+        const CompileOutcome expected = compile_text(source, at("big.bas"));
+        EXPECT_EQ(result.status, row.status) << row.what;
+        EXPECT_EQ(expected.status, row.status) << row.what;
+        EXPECT_EQ(result.err, expected.err) << row.what;
+        EXPECT_GT(expected.listing.size(), 200'000u) << row.what;
+        EXPECT_EQ(read_file(at("big.asm")), expected.listing) << row.what;
+    }
+}
+
 TEST_F(OutputFiles, UnknownLabelWritesNoHex) {
     write_file(at("bad.bas"), "GOTO #Z\n");
     const RunResult result = run_on(at("bad.bas"));

@@ -77,6 +77,21 @@ TEST(DbBlock, CommonModuleTakes179Lines) {
     EXPECT_EQ(lines[179], "");
 }
 
+// Far more text than one buffer holds, in pieces of every length from 1 to 200 bytes, so that
+// pieces end exactly at a buffer's end and also cross it.
+TEST(ListingInMemory, HoldsEveryPieceInOrder) {
+    Listing listing;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string piece(static_cast<std::size_t>(i % 200 + 1), static_cast<char>('a' + i % 26));
+        listing.write(piece, Decimal(i), "\n");
+        expected += piece + std::to_string(i) + "\n";
+    }
+    ASSERT_GT(expected.size(), 4u * 64 * 1024);
+    EXPECT_EQ(listing.text(), expected);
+    EXPECT_EQ(listing.take(), expected);
+}
+
 TEST(ListingPieces, NumbersAsPrintfWouldPrintThem) {
     struct Row {
         std::string text;
