@@ -206,8 +206,10 @@ bool read_source(const char* path, std::string& text) {
     return complete;
 }
 
-int report_file_failure(std::ostream& err, FileResult result, const std::string& path) {
-    err << (result == FileResult::cannot_open ? "Cannot open " : "Cannot write ") << path << '\n';
+int report_file_failure(std::string& err, FileResult result, std::string_view path) {
+    err += result == FileResult::cannot_open ? "Cannot open " : "Cannot write ";
+    err += path;
+    err += '\n';
     return 1;
 }
 
@@ -223,18 +225,18 @@ CompileOutcome compile_text(std::string_view source, std::string_view source_pat
     return run.run();
 }
 
-int run_tobz(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int run_tobz(int argc, const char* const* argv, std::string& out, std::string& err) {
     if (argc < 2 || argv[1] == nullptr) {
-        err << usage_line;
+        err += usage_line;
         return 1;
     }
     const std::string_view argument = argv[1];
     if (argc == 2 && argument == "--help") {
-        out << help_text;
+        out += help_text;
         return 0;
     }
     if (argc == 2 && argument == "--version") {
-        out << "tobz " TOBZ_VERSION "\n";
+        out += "tobz " TOBZ_VERSION "\n";
         return 0;
     }
     std::string source;
@@ -247,12 +249,12 @@ int run_tobz(int argc, const char* const* argv, std::ostream& out, std::ostream&
     CompileRun run(source, argument, embedded_runtime(), listing);
     const CompileOutcome outcome = run.run();
     const bool listing_written = listing.close();
-    err << outcome.err;
+    err += outcome.err;
     if (!listing_written) return report_file_failure(err, FileResult::cannot_write, listing_path);
     if (outcome.status != 0) return 1;
     const FileResult hex = write_hex_file(hex_path, outcome.image, target::load_address);
     if (hex != FileResult::written) return report_file_failure(err, hex, hex_path);
-    out << outcome.out;
+    out += outcome.out;
     return 0;
 }
 

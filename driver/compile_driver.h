@@ -28,4 +28,8 @@ CompileOutcome compile_text(std::string_view source, std::string_view source_pat
 // The whole command: argument check, files, messages; returns the process exit status.
 int run_tobz(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
+// The same, with the messages appended to out and err. Only one of them is ever written to, so
+// printing err before out shows what the streams would.
+int run_tobz(int argc, const char* const* argv, std::string& out, std::string& err);
+
 }  // namespace tobz

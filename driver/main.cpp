@@ -1,5 +1,14 @@
-#include <iostream>
+#include <cstdio>
+#include <string>
 
 #include "driver/compile_driver.h"
 
-int main(int argc, char** argv) { return tobz::run_tobz(argc, argv, std::cout, std::cerr); }
+// stdio rather than iostreams: setting up the standard streams is a measurable part of a run.
+int main(int argc, char** argv) {
+    std::string out;
+    std::string err;
+    const int status = tobz::run_tobz(argc, argv, out, err);
+    std::fwrite(err.data(), 1, err.size(), stderr);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return status;
+}
