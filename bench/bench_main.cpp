@@ -376,7 +376,11 @@ std::string missed_at(const std::vector<CompileRow>& rows, Misses misses) {
     std::string sizes;
     for (const auto& r : rows) {
         if (misses(r)) {
-            sizes += (sizes.empty() ? "" : " ") + std::to_string(r.scale) + "x";
+            // Appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string as an
+            // overlapping copy (-Wrestrict).
+            if (!sizes.empty()) sizes += ' ';
+            sizes += std::to_string(r.scale);
+            sizes += 'x';
         }
     }
     return sizes.empty() ? "none" : sizes;

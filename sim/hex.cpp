@@ -116,7 +116,10 @@ bool load_hex_file(const std::string& path, HexImage& image, std::string& messag
     text << in.rdbuf();
     HexError error;
     if (parse_hex(text.str(), image, error)) return true;
-    message = path + (error.line ? ":" + std::to_string(error.line) : "") + ": " + error.message;
+    // Appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string as an overlapping copy.
+    message = path;
+    if (error.line != 0) message.append(":").append(std::to_string(error.line));
+    message.append(": ").append(error.message);
     return false;
 }
 

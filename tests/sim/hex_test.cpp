@@ -1,5 +1,10 @@
 // The HEX loader: what a good image gives, and a named line and reason for every bad one.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "hex.h"
 
@@ -58,6 +63,28 @@ TEST(Hex, FileErrorsNameTheFileAndTheLine) {
     std::string message;
     EXPECT_FALSE(load_hex_file("/nonexistent/x.ihx", image, message));
     EXPECT_EQ(message, "/nonexistent/x.ihx: cannot open the file");
+}
+
+// A fault on a line is path:line: message; one of the file as a whole has no line number.
+TEST(Hex, ParseErrorsInAFileNameTheFileAndTheLine) {
+    struct Row {
+        const char* text;
+        std::string expected_after_path;
+    };
+    const Row rows[] = {
+        {":00000001FF\n:03011000C3910692\n", ":2: data after the end record"},
+        {":03011000C3910692\n", ": no end record"},
+    };
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tobz-hex-test-" + std::to_string(getpid()) + ".ihx");
+    for (const Row& row : rows) {
+        std::ofstream(path, std::ios::binary) << row.text;
+        HexImage image;
+        std::string message;
+        EXPECT_FALSE(load_hex_file(path.string(), image, message));
+        EXPECT_EQ(message.rfind(path.string() + row.expected_after_path, 0), 0u) << message;
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
