@@ -57,7 +57,7 @@ bool at_line_end(SourceCursor cursor) {
     return ch < 14 && ((0x2401u >> ch) & 1u) != 0;
 }
 
-int match_word(SourceCursor& cursor, const char* text) {
+int match_whole_word(SourceCursor& cursor, const char* text) {
     int length = 0;
     while (text[length] != '\0') {
         if (cursor[length] != text[length]) return syntax_error;
@@ -70,7 +70,7 @@ int match_word(SourceCursor& cursor, const char* text) {
 
 int match_table(SourceCursor& cursor, const KeywordEntry* table) {
     for (const KeywordEntry* row = table; row->text != nullptr; ++row) {
-        if (match_word(cursor, row->text) >= 0) return row->id;
+        if (may_match(cursor, row->text) && match_whole_word(cursor, row->text) >= 0) return row->id;
     }
     return syntax_error;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "scanner/compile_error.h"
+
 namespace tobz {
 
 // The next unread character of the current line.
@@ -21,7 +23,15 @@ struct KeywordEntry {
 
 void skip_blanks(SourceCursor& cursor);
 bool at_line_end(SourceCursor cursor);
-int match_word(SourceCursor& cursor, const char* text);
+// Most words are told apart by their first character, so that test comes first and inline: the
+// statement dispatch tries a dozen words in a row before an assignment.
+constexpr bool may_match(SourceCursor cursor, const char* text) {
+    return text[0] == '\0' || cursor[0] == text[0];
+}
+int match_whole_word(SourceCursor& cursor, const char* text);
+inline int match_word(SourceCursor& cursor, const char* text) {
+    return may_match(cursor, text) ? match_whole_word(cursor, text) : syntax_error;
+}
 int match_table(SourceCursor& cursor, const KeywordEntry* table);
 int match_comma(SourceCursor& cursor);
 int scan_variable(SourceCursor& cursor, const char*& out);

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchWord,
                                          MatchWordCase{"PRIN", "PRINT", -1, 0},
                                          MatchWordCase{" GOTO", "GOTO", -1, 0},
                                          MatchWordCase{"REMARK", "REM", 3, 3},
-                                         MatchWordCase{",  5", ",", 1, 3}));
+                                         MatchWordCase{",  5", ",", 1, 3},
+                                         MatchWordCase{"GOSUB", "GOTO", -1, 0},
+                                         MatchWordCase{"", "GOTO", -1, 0},
+                                         MatchWordCase{"A", "", 0, 0},
+                                         MatchWordCase{"  A", "", 0, 2}));
 
 TEST(MatchTable, FirstMatchingRowWinsAndGivesItsId) {
     Line inkey("INKEY$");
@@ -74,6 +78,9 @@ TEST(MatchTable, FirstMatchingRowWinsAndGivesItsId) {
     Line group("( A");
     EXPECT_EQ(match_table(group.cursor, one_operand_functions), 0);
     EXPECT_EQ(group.offset(), 2u);
+    Line integer("INT A");
+    EXPECT_EQ(match_table(integer.cursor, zero_operand_functions), 20);
+    EXPECT_EQ(integer.offset(), 4u);
     Line none("X");
     EXPECT_EQ(match_table(none.cursor, expression_operators), -1);
     EXPECT_EQ(none.offset(), 0u);
