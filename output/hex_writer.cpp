@@ -10,37 +10,44 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 constexpr std::size_t record_bytes = 16;
+constexpr std::string_view end_record = ":00000001FF\n";
+// ':', count, address, type and checksum (two digits each), the newline; two digits per data byte.
+constexpr std::size_t record_frame = 1 + 2 * 5 + 1;
 
-void append_hex_byte(std::string& text, unsigned value) {
-    text.push_back(hex_digits[(value >> 4) & 0x0F]);
-    text.push_back(hex_digits[value & 0x0F]);
+char* put_hex_byte(char* at, unsigned value) {
+    at[0] = hex_digits[(value >> 4) & 0x0F];
+    at[1] = hex_digits[value & 0x0F];
+    return at + 2;
 }
 
-void append_record(std::string& text, std::span<const std::uint8_t> data, unsigned address) {
+char* put_record(char* at, std::span<const std::uint8_t> data, unsigned address) {
     unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
-    text.push_back(':');
-    append_hex_byte(text, static_cast<unsigned>(data.size()));
-    append_hex_byte(text, address >> 8);
-    append_hex_byte(text, address & 0xFF);
-    text.append("00");
+    *at++ = ':';
+    at = put_hex_byte(at, static_cast<unsigned>(data.size()));
+    at = put_hex_byte(at, address >> 8);
+    at = put_hex_byte(at, address & 0xFF);
+    at = put_hex_byte(at, 0);
     for (std::uint8_t byte : data) {
-        append_hex_byte(text, byte);
+        at = put_hex_byte(at, byte);
         sum += byte;
     }
-    append_hex_byte(text, (0x100 - (sum & 0xFF)) & 0xFF);
-    text.push_back('\n');
+    at = put_hex_byte(at, (0x100 - (sum & 0xFF)) & 0xFF);
+    *at++ = '\n';
+    return at;
 }
 
 }  // namespace
 
+// The length is known from the image size, so the text is sized once and written in place.
 std::string format_hex_records(std::span<const std::uint8_t> bytes, std::uint16_t start) {
-    std::string text;
-    text.reserve(bytes.size() / record_bytes * 44 + 64);
+    const std::size_t records = (bytes.size() + record_bytes - 1) / record_bytes;
+    std::string text(records * record_frame + 2 * bytes.size() + end_record.size(), '\0');
+    char* at = text.data();
     for (std::size_t offset = 0; offset < bytes.size(); offset += record_bytes) {
         const std::size_t count = bytes.size() - offset < record_bytes ? bytes.size() - offset : record_bytes;
-        append_record(text, bytes.subspan(offset, count), (start + offset) & 0xFFFFu);
+        at = put_record(at, bytes.subspan(offset, count), (start + offset) & 0xFFFFu);
     }
-    text.append(":00000001FF\n");
+    end_record.copy(at, end_record.size());
     return text;
 }
 
