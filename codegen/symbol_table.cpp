@@ -18,12 +18,11 @@ std::int32_t key_row(SymbolKey key) {
 
 }  // namespace
 
-SymbolTable::SymbolTable() : pool_(fixup_capacity) {
+// The pool's memory is reserved, not filled: nodes are made as the first references need them,
+// so a small program touches only the pages it uses.
+SymbolTable::SymbolTable() {
     slots_.fill(-1);
-    // Free nodes are chained through next, so taking and giving back a node is constant work.
-    for (std::size_t i = 0; i < pool_.size(); ++i) {
-        pool_[i].next = i + 1 < pool_.size() ? static_cast<std::int32_t>(i + 1) : no_fixup;
-    }
+    pool_.reserve(fixup_capacity);
 }
 
 std::int32_t SymbolTable::slot_of(SymbolKey key) const {
@@ -71,10 +70,15 @@ int SymbolTable::define_symbol(SymbolKey key, std::uint16_t address, CodeImage& 
 }
 
 int SymbolTable::take_fixup(SymbolEntry& entry, std::size_t where) {
-    if (free_head_ == no_fixup) return too_many_symbols;
-    const std::int32_t node = free_head_;
+    std::int32_t node = free_head_;
+    if (node == no_fixup) {
+        if (pool_.size() == fixup_capacity) return too_many_symbols;
+        node = static_cast<std::int32_t>(pool_.size());
+        pool_.emplace_back();
+    } else {
+        free_head_ = pool_[static_cast<std::size_t>(node)].next;
+    }
     FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
-    free_head_ = fixup.next;
     fixup.where = static_cast<std::int32_t>(where);
     fixup.next = no_fixup;
     if (entry.last_fixup == no_fixup) {

@@ -75,8 +75,8 @@ private:
     std::size_t used_ = 0;
     // Slot by key: sigils '#'..'&' and 0xFF as the row, the second byte as the column.
     std::array<std::int16_t, 5 * 256> slots_;
-    std::vector<FixupNode> pool_;
-    std::int32_t free_head_ = 0;
+    std::vector<FixupNode> pool_;  // freed nodes are chained through next from free_head_
+    std::int32_t free_head_ = no_fixup;
     std::size_t pending_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // Symbols and fixups: forward references patched on definition, in any number, and the checks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "codegen/code_image.h"
 #include "codegen/symbol_table.h"
 #include "scanner/compile_error.h"
@@ -45,6 +47,29 @@ TEST_F(SymbolTableTest, EveryPendingReferenceIsPatchedAndItsNodeFreed) {
     EXPECT_EQ(word_at(first), 0x0700);
     EXPECT_EQ(word_at(second), 0x0700);
     EXPECT_EQ(word_at(third), 0x0700);
+    EXPECT_EQ(symbols.pending_fixups(), 0u);
+}
+
+// Freed nodes are taken again before new ones, here mixed with new ones: each label still patches
+// only its own references, in the order they were made.
+TEST_F(SymbolTableTest, FreedNodesServeLaterReferences) {
+    constexpr SymbolKey label_b{'#', 'B'};
+    constexpr SymbolKey label_c{'#', 'C'};
+    reference(label_a);
+    reference(label_a);
+    ASSERT_EQ(symbols.define_symbol(label_a, 0x0700, image), 0);
+    std::vector<std::size_t> at_b;
+    std::vector<std::size_t> at_c;
+    for (int i = 0; i < 3; ++i) {
+        at_b.push_back(reference(label_b));
+        at_c.push_back(reference(label_c));
+    }
+    EXPECT_EQ(symbols.pending_fixups(), 6u);
+    ASSERT_EQ(symbols.define_symbol(label_c, 0x0C0C, image), 0);
+    for (std::size_t where : at_b) EXPECT_EQ(word_at(where), 0x0000);
+    for (std::size_t where : at_c) EXPECT_EQ(word_at(where), 0x0C0C);
+    ASSERT_EQ(symbols.define_symbol(label_b, 0x0B0B, image), 0);
+    for (std::size_t where : at_b) EXPECT_EQ(word_at(where), 0x0B0B);
     EXPECT_EQ(symbols.pending_fixups(), 0u);
 }
 
