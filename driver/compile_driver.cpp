@@ -1,5 +1,7 @@
 #include "driver/compile_driver.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -195,12 +197,21 @@ int CompileRun::fail_whole(int code, const std::string& message) {
     return code;
 }
 
+// Read in place: sized from the file when it is a regular one (one byte more, so that a file that
+// grew meanwhile still reads to its end), by doubling otherwise (a pipe, a device).
 bool read_source(const char* path, std::string& text) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) return false;
-    char chunk[64 * 1024];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
+    struct stat status {};
+    const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    text.resize(regular ? static_cast<std::size_t>(status.st_size) + 1 : 64 * 1024);
+    std::size_t size = 0;
+    for (;;) {
+        size += std::fread(text.data() + size, 1, text.size() - size, file);
+        if (size < text.size()) break;
+        text.resize(text.size() * 2);
+    }
+    text.resize(size);
     const bool complete = std::ferror(file) == 0;
     std::fclose(file);
     return complete;
