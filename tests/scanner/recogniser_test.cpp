@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codegen/keyword_tables.h"
 #include "scanner/compile_error.h"
@@ -90,6 +91,43 @@ TEST(MatchTable, EmptyTableMatchesNothing) {
     constexpr KeywordEntry empty[] = {{nullptr, 0}};
     Line line("ANY");
     EXPECT_EQ(match_table(line.cursor, empty), -1);
+}
+
+// The set of first characters only saves work: through it or row by row, every table gives the
+// same result and leaves the cursor at the same place, on every keyword and every character.
+TEST(MatchTable, FirstCharacterSetChangesNoResult) {
+    const KeywordTable* tables[] = {
+        &zero_operand_functions, &one_operand_functions,   &two_operand_functions,
+        &expression_operators,   &zero_operand_statements, &one_operand_statements,
+        &two_operand_statements, &hex_data_statements,
+    };
+    std::vector<std::string> inputs;
+    for (const KeywordTable* table : tables) {
+        for (const KeywordEntry* row = table->rows(); row->text != nullptr; ++row) {
+            inputs.push_back(std::string(row->text) + " 1");
+        }
+    }
+    for (int ch = 1; ch < 256; ++ch) inputs.push_back(std::string(1, static_cast<char>(ch)) + "NT");
+    inputs.emplace_back("");
+    for (const KeywordTable* table : tables) {
+        for (const std::string& input : inputs) {
+            Line through_set(input);
+            Line by_rows(input);
+            const int result = match_table(through_set.cursor, *table);
+            EXPECT_EQ(result, match_table(by_rows.cursor, table->rows())) << input;
+            EXPECT_EQ(through_set.offset(), by_rows.offset()) << input;
+        }
+    }
+}
+
+TEST(MatchTable, EmptyTextMakesEveryCharacterAStart) {
+    static constexpr KeywordEntry rows[] = {{"X", 1}, {"", 2}, {nullptr, 0}};
+    constexpr KeywordTable table{rows};
+    Line x("X");
+    EXPECT_EQ(match_table(x.cursor, table), 1);
+    Line other("Q");
+    EXPECT_EQ(match_table(other.cursor, table), 2);
+    EXPECT_EQ(other.offset(), 0u);
 }
 
 TEST(MatchTable, LongerKeywordsStandBeforeTheirPrefixes) {
