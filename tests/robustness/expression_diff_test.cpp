@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,17 @@ struct Outcome {
     std::uint64_t tstates = 0;
 };
 
-// Compiles and runs one program of expressions from `state`; the values in program order.
-Outcome run_expressions(const EvalState& state, const std::vector<std::string>& exprs) {
-    std::string src = prologue(state);
-    for (std::size_t i = 0; i < exprs.size(); ++i) src += store_line(exprs[i], i);
-    src += epilogue(state);
-    Outcome o;
+struct BodyRun {
+    bool ran = false;
+    std::string why;
+    std::uint64_t tstates = 0;
+    std::unique_ptr<tobz::sim::Machine> machine;
+};
+
+// Compiles and runs prologue(state), then body, then the END and the DATA.
+BodyRun run_body(const EvalState& state, const std::string& body) {
+    std::string src = prologue(state) + body + epilogue(state);
+    BodyRun o;
     auto c = tobz::compile_text(src);
     if (c.status != 0) {
         o.why = "does not compile: " + c.err;
@@ -122,6 +128,20 @@ Outcome run_expressions(const EvalState& state, const std::vector<std::string>& 
     }
     o.ran = true;
     o.tstates = run.result.tstates;
+    o.machine = std::move(run.machine);
+    return o;
+}
+
+// Compiles and runs one program of expressions from `state`; the values in program order.
+Outcome run_expressions(const EvalState& state, const std::vector<std::string>& exprs) {
+    std::string body;
+    for (std::size_t i = 0; i < exprs.size(); ++i) body += store_line(exprs[i], i);
+    BodyRun run = run_body(state, body);
+    Outcome o;
+    o.ran = run.ran;
+    o.why = run.why;
+    o.tstates = run.tstates;
+    if (!run.ran) return o;
     for (std::size_t i = 0; i < exprs.size(); ++i)
         o.values.push_back(run.machine->read(static_cast<std::uint16_t>(results + i)));
     return o;
@@ -317,4 +337,121 @@ TEST(Expressions, ReadAndAreadFollowTheirState) {
     Outcome o = run_expressions(s, texts);
     ASSERT_TRUE(o.ran) << o.why;
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(o.values[i], want[i]) << texts[i];
+}
+
+namespace {
+
+std::optional<std::uint8_t> defined_value(const std::string& text, EvalState& state) {
+    std::size_t pos = 0;
+    state.undefined = false;
+    auto v = eval_expression(text, pos, state);
+    if (!v || pos != text.size() || state.undefined) return std::nullopt;
+    return v;
+}
+
+bool holds(const std::string& op, std::uint8_t l, std::uint8_t r) {
+    if (op == ">=") return l >= r;
+    if (op == "<") return l < r;
+    if (op == "=") return l == r;
+    if (op == "\\") return l != r;
+    return l != 0;
+}
+
+}  // namespace
+
+// IF in both forms and every comparison, and the array value list, whose element address waits
+// in DE while the runtime routines of each value run: the simulator's flags and array against
+// the host. Each case is evaluated on a copy of the host state first and kept only when its
+// value is defined, so every case is compared.
+TEST(Statements, ConditionsAndArrayListsAgainstTheHost) {
+    const std::uint64_t seed = base_seed() ^ 0x1F;
+    std::printf("statement seed %llu (repeat with TOBZ_ROBUST_SEED)\n", static_cast<unsigned long long>(seed));
+    SeededEntropy rng(seed);
+    ExprOptions options;
+    options.variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";
+    options.use_read = true;
+    options.use_aread = true;
+    options.use_pi = true;
+    options.max_depth = 3;
+    options.max_steps = 3;
+    static constexpr const char* comparisons[] = {">=", "<", "=", "\\", ""};
+    std::vector<std::string> labels;
+    for (char sigil : std::string("#$%&")) {
+        for (char c = 'A'; c <= 'Z'; ++c) labels.push_back({sigil, c});
+        for (char c = 'a'; c <= 'z'; ++c) labels.push_back({sigil, c});
+    }
+    std::erase(labels, std::string("#D"));  // the DATA's
+    auto expr = [&] {
+        for (;;) {
+            std::string t = render(generate_expression(rng, options));
+            if (t.size() <= 70) return t;
+        }
+    };
+    std::size_t conditions = 0, stores = 0;
+    for (int program = 0; program < 12; ++program) {
+        EvalState start = random_state(rng);
+        EvalState host = start;
+        std::string body;
+        std::vector<std::pair<std::string, bool>> flags;  // the IF's text, whether it held
+        std::size_t used_labels = 0;
+        while (flags.size() < 150) {
+            EvalState trial = host;
+            unsigned kind = rng.below(4);
+            if (kind < 2) {
+                std::string op = comparisons[rng.below(5)];
+                std::string left = expr(), right = op.empty() ? "" : expr();
+                auto l = defined_value(left, trial);
+                auto r = op.empty() ? std::optional<std::uint8_t>(0) : defined_value(right, trial);
+                if (!l || !r) continue;
+                std::string cond = "IF " + left + op + right;
+                bool goto_form = kind == 1 && used_labels < labels.size();
+                std::string store = "R=R" + store_line("", flags.size()).substr(2);
+                if (goto_form) {
+                    const std::string& label = labels[used_labels++];
+                    body += "R=1:" + cond + " GOTO " + label + "\nR=0\n" + label + " " + store;
+                } else {
+                    body += "R=0:" + cond + " R=1\n" + store;
+                }
+                flags.emplace_back(cond + (goto_form ? " GOTO" : ""), holds(op, *l, *r));
+            } else {
+                std::string line;
+                if (kind == 2) {
+                    unsigned n = 1 + rng.below(3);
+                    unsigned at = rng.below(257 - n);
+                    line = "{" + std::to_string(at) + "=";
+                    bool ok = true;
+                    for (unsigned i = 0; i < n && ok; ++i) {
+                        std::string e = expr();
+                        auto v = defined_value(e, trial);
+                        ok = v.has_value();
+                        if (ok) trial.array[at + i] = *v;
+                        line += (i ? "," : "") + e;
+                    }
+                    if (!ok) continue;
+                } else {
+                    std::string index = expr(), value = expr();
+                    auto i = defined_value(index, trial);
+                    auto v = i ? defined_value(value, trial) : std::nullopt;
+                    if (!v) continue;
+                    trial.array[*i] = *v;
+                    line = (rng.chance(50) ? "{" : "SQR ") + index + "=" + value;
+                }
+                body += line + "\n";
+                ++stores;
+            }
+            host = trial;
+        }
+        BodyRun run = run_body(start, body);
+        ASSERT_TRUE(run.ran) << run.why;
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            ++conditions;
+            unsigned got = run.machine->read(static_cast<std::uint16_t>(results + i));
+            EXPECT_EQ(got, flags[i].second ? 1u : 0u) << flags[i].first;
+        }
+        for (unsigned i = 0; i < 256; ++i) {
+            EXPECT_EQ(run.machine->read(static_cast<std::uint16_t>(0x0149 + i)), host.array[i])
+                << "array element " << i << " of program " << program;
+        }
+    }
+    std::printf("compared %zu conditions and %zu array stores\n", conditions, stores);
 }
