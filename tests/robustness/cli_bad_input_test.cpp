@@ -208,6 +208,8 @@ TEST(Paths, OutputNamesFromTheSourcePath) {
         {"prog", "prog"},           {"prog.bas", "prog"},     {"a.b.c", "a.b"},
         {"prog.", "prog"},          {"src.d/prog", "src.d/prog"}, {"src.d/prog.bas", "src.d/prog"},
         {".hidden", ""},            {"v1.2/x.y.bas", "v1.2/x.y"},
+        // A backslash or a colon also ends a directory or drive part, even in a plain name.
+        {"a.b\\prog", "a.b\\prog"}, {"d.e:prog", "d.e:prog"}, {"d:p.q", "d:p"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
