@@ -107,7 +107,10 @@ void check_model_query_bytes(const std::string& file, const MemoryImage& image,
     }
     std::string wanted;
     for (const auto b : model_query_bytes) {
-        wanted += (wanted.empty() ? "" : " ") + hex8(b);
+        if (!wanted.empty()) {
+            wanted += ' ';
+        }
+        wanted += hex8(b);
     }
     problems.push_back(file + ": the bytes at 0x0374-0x037A are " +
                        describe_bytes(image, model_query_bytes_at, model_query_bytes.size()) +

@@ -100,11 +100,11 @@ LinkOutput link(const Toolchain& tools, const std::vector<std::filesystem::path>
 
     std::string command = quoted(tools.linker) + " -n -m -w -j -i";
     for (const auto& base : bases) {
-        command += " -b " + base.area + "=" + hex16(base.address);
+        command.append(" -b ").append(base.area).append("=").append(hex16(base.address));
     }
-    command += " " + quoted(hex_path);
+    command.append(" ").append(quoted(hex_path));
     for (const auto& object : objects) {
-        command += " " + quoted(object);
+        command.append(" ").append(quoted(object));
     }
     result.error = diagnostic(run_command(command), "sdldz80");
     if (!result.error.empty()) {
