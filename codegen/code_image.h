@@ -1,5 +1,6 @@
 // The program image: target 0x0100 upward, written once, front to back. Nothing is ever written
-// outside its 32768 bytes; emitters ask `fits` first and report "program too large" instead.
+// at or past `limit` (the system byte 0x790D, which the runtime overwrites at every start);
+// emitters ask `fits` first and report "program too large" instead.
 #pragma once
 
 #include <array>
@@ -14,12 +15,15 @@ namespace tobz {
 class CodeImage {
 public:
     static constexpr std::size_t capacity = target::image_capacity;
+    // Bytes the program may use: 0x0100-0x790C.
+    static constexpr std::size_t limit = target::image_end - target::load_address;
+    static_assert(limit <= capacity);
 
     std::size_t cursor() const { return cursor_; }
     std::uint16_t current_address() const {
         return static_cast<std::uint16_t>(target::load_address + cursor_);
     }
-    bool fits(std::size_t count) const { return count <= capacity - cursor_; }
+    bool fits(std::size_t count) const { return count <= limit - cursor_; }
 
     void emit_byte(std::uint8_t value) {
         if (!fits(1)) return;

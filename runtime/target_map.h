@@ -11,7 +11,7 @@ namespace tobz::target {
 inline constexpr std::uint16_t load_address = 0x0100;
 inline constexpr std::uint16_t common_module_size = 1425;  // 0x0100-0x0690
 inline constexpr std::uint16_t user_code_start = 0x0691;
-inline constexpr std::uint16_t image_capacity = 32768;     // target 0x0100-0x80FF
+inline constexpr std::uint16_t image_capacity = 32768;     // buffer for target 0x0100-0x80FF
 
 // RAM cells of the CommonModule.
 inline constexpr std::uint16_t saved_sp = 0x0103;
@@ -43,6 +43,9 @@ inline constexpr std::uint16_t rom_key_down = 0xBE53;
 inline constexpr std::uint16_t rom_key_char = 0xBE56;
 inline constexpr std::uint16_t rom_key_wait = 0xBCFD;
 inline constexpr std::uint16_t system_byte = 0x790D;
+// clear_display writes the system byte at every start and restart, so an image byte there would
+// be overwritten before it runs: the image has to end just below it (0x0100-0x790C).
+inline constexpr std::uint16_t image_end = system_byte;
 inline constexpr std::uint16_t rom_window = 0xC000;
 
 struct BindingAddress {

@@ -99,7 +99,7 @@ TEST(Emitter, FirstUserInstructionIsAt0691) {
 
 // Fills the image up to `left` free bytes with one-byte instructions.
 void fill_until(Compilation& compilation, std::size_t left) {
-    while (compilation.image.cursor() < CodeImage::capacity - left) {
+    while (compilation.image.cursor() < CodeImage::limit - left) {
         ASSERT_EQ(emit(compilation, ret()), 0);
     }
 }
@@ -110,11 +110,11 @@ TEST(Emitter, InstructionThatDoesNotFitWritesNothing) {
     fill_until(compilation, 2);
     const std::size_t listing_before = compilation.listing.text().size();
     EXPECT_EQ(emit(compilation, ld_a_variable('A')), -9);
-    EXPECT_EQ(compilation.image.cursor(), CodeImage::capacity - 2);
+    EXPECT_EQ(compilation.image.cursor(), CodeImage::limit - 2);
     EXPECT_EQ(compilation.listing.text().size(), listing_before);
     EXPECT_EQ(emit(compilation, ld_a_n(1)), 0);
-    EXPECT_EQ(compilation.image.cursor(), CodeImage::capacity);
-    EXPECT_EQ(compilation.image.current_address(), 0x8100);
+    EXPECT_EQ(compilation.image.cursor(), CodeImage::limit);
+    EXPECT_EQ(compilation.image.current_address(), 0x790D);
     EXPECT_EQ(emit(compilation, ret()), -9);
 }
 

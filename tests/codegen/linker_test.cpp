@@ -118,11 +118,11 @@ TEST_F(LinkerTest, LabelUsedOnlyOnAnUnreachableLineMustStillBeDefined) {
 TEST_F(LinkerTest, ModuleThatDoesNotFitIsProgramTooLarge) {
     Compilation& compilation = prepared.get();
     ASSERT_EQ(emit_module_call(compilation, 20), 0);  // int, 103 bytes
-    while (compilation.image.cursor() < CodeImage::capacity - 3 - 50) {
+    while (compilation.image.cursor() < CodeImage::limit - 3 - 50) {
         ASSERT_EQ(emit(compilation, ret()), 0);
     }
     EXPECT_EQ(link(), program_too_large);
-    EXPECT_LE(compilation.image.cursor(), CodeImage::capacity);
+    EXPECT_LE(compilation.image.cursor(), CodeImage::limit);
 }
 
 }  // namespace

@@ -125,13 +125,14 @@ std::string source_of_bytes(std::size_t count) {
     return source;
 }
 
-constexpr std::size_t user_room = 32768 - 1425;  // bytes from 0x0691 to 0x80FF
+// Bytes from 0x0691 to 0x790C: the image stops short of the system byte 0x790D.
+constexpr std::size_t user_room = 0x790D - 0x0691;
 
 TEST(ProgramTooLarge, AFullImageStillCompiles) {
     const CompileOutcome outcome = compile_fake(source_of_bytes(user_room - 3));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.image.size(), 32768u);
-    EXPECT_EQ(outcome.out, "Completed. prog.ihx 0100-80ff\n");
+    EXPECT_EQ(outcome.image.size(), 30733u);
+    EXPECT_EQ(outcome.out, "Completed. prog.ihx 0100-790c\n");
 }
 
 TEST(ProgramTooLarge, TheOverflowingStatementIsReported) {
@@ -164,7 +165,7 @@ TEST(ProgramTooLarge, ModulesThatDoNotFitAtLinkTime) {
 TEST(ProgramTooLarge, ModulesThatJustFit) {
     const CompileOutcome outcome = compile_fake("PRINT 1\n" + source_of_bytes(user_room - 5 - 3 - 3));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.image.size(), 32768u);
+    EXPECT_EQ(outcome.image.size(), 30733u);
 }
 
 }  // namespace

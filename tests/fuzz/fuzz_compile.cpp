@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string shape = tobz::robust::check_outcome_shape(a.status, a.out, a.err, "prog.bas");
     if (!shape.empty()) fail(shape.c_str(), a);
     if (a.status == 0) {
-        if (a.image.size() < 1428 || a.image.size() > 32768) fail("image size out of range", a);
+        if (a.image.size() < 1428 || a.image.size() > 30733) fail("image size out of range", a);
         char size_line[64];
         std::snprintf(size_line, sizeof size_line, "\n; Size=%zu (0x0100-0x%04zx)\n", a.image.size(),
                       0x0100 + a.image.size() - 1);

@@ -36,7 +36,8 @@ std::string raw_filler(std::size_t n) {
 }
 
 constexpr std::size_t common_size = 1425;
-constexpr std::size_t image_capacity = 32768;
+// The image ends at 0x790C: the runtime writes the system byte 0x790D at every start.
+constexpr std::size_t image_room = 0x790D - 0x0100;
 constexpr std::size_t closing_jump = 3;
 
 struct Compiled {
@@ -345,29 +346,33 @@ TEST(SourceBytes, AfterTheEndMarkerLongLinesAreOnlyCopied) {
 
 TEST(ImageSize, AProgramThatJustFits) {
     ScratchDir dir;
-    Compiled c = compile_file(dir, raw_filler(image_capacity - common_size - closing_jump));
+    Compiled c = compile_file(dir, raw_filler(image_room - common_size - closing_jump));
     ASSERT_EQ(c.cli.status, 0) << c.cli.err;
-    EXPECT_EQ(c.cli.out, "Completed. " + (dir / "prog.ihx").string() + " 0100-80ff\n");
+    EXPECT_EQ(c.cli.out, "Completed. " + (dir / "prog.ihx").string() + " 0100-790c\n");
     auto image = read_ihex(c.hex);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), image_capacity);
-    EXPECT_EQ(image->rbegin()->first, 0x80FFu);
-    EXPECT_NE(c.listing.find("; Size=32768 (0x0100-0x80ff)\n"), std::string::npos);
+    EXPECT_EQ(image->size(), 30733u);
+    EXPECT_EQ(image->rbegin()->first, 0x790Cu);
+    EXPECT_NE(c.listing.find("; Size=30733 (0x0100-0x790c)\n"), std::string::npos);
 }
 
 TEST(ImageSize, ProgramsOneByteTooLarge) {
     struct Case {
         const char* name;
         std::string source;
+        std::string report;  // after "<path>:"
     };
-    const std::size_t user = image_capacity - common_size - closing_jump;
+    const std::size_t user = image_room - common_size - closing_jump;
+    const std::string full = raw_filler(user + closing_jump);
+    const auto full_lines = std::count(full.begin(), full.end(), '\n');
     const Case cases[] = {
         // The closing jump no longer fits.
-        {"closing jump", raw_filler(user + 1)},
+        {"closing jump", raw_filler(user + 1), "program too large\n"},
         // A statement runs past the end: the image is full before its line.
-        {"statement", raw_filler(user + closing_jump) + "!00\n"},
+        {"statement", full + "!00\n",
+         std::to_string(full_lines + 1) + ":1:program too large\n!00\n" + caret(1)},
         // The code fits, the module that PRINT needs (3 bytes) does not.
-        {"module", "PRINT 0\n" + raw_filler(user - 4 - 3 + 1)},
+        {"module", "PRINT 0\n" + raw_filler(user - 4 - 3 + 1), "program too large\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,8 +380,7 @@ TEST(ImageSize, ProgramsOneByteTooLarge) {
         Compiled r = compile_file(dir, c.source);
         EXPECT_EQ(r.cli.status, 1);
         EXPECT_EQ(r.cli.out, "");
-        EXPECT_NE(r.cli.err.find(":program too large\n"), std::string::npos) << r.cli.err;
-        EXPECT_EQ(r.cli.err.substr(0, (dir / "prog.bas").string().size() + 1), (dir / "prog.bas").string() + ":");
+        EXPECT_EQ(r.cli.err, (dir / "prog.bas").string() + ":" + c.report);
         EXPECT_FALSE(r.hex_exists);
     }
     // One byte less than the module case fits.
@@ -387,7 +391,7 @@ TEST(ImageSize, ProgramsOneByteTooLarge) {
 
 TEST(ImageSize, TheOverflowingStatementIsNamed) {
     ScratchDir dir;
-    const std::size_t user = image_capacity - common_size - closing_jump;
+    const std::size_t user = image_room - common_size - closing_jump;
     std::string source = raw_filler(user + closing_jump);
     int lines = static_cast<int>(std::count(source.begin(), source.end(), '\n'));
     Compiled r = compile_file(dir, source + "A=1\n");
