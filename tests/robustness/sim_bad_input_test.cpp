@@ -146,13 +146,10 @@ TEST(SimCommandLine, ExitStatusOfEachStop) {
 }
 #endif
 
-// Found by the differential expression test: the runtime writes the system byte 0x790D (2, then
-// 0) whenever it clears the display, at every start, while the compiler accepts images up to
-// 0x80FF. Code lying over 0x790D is thus changed before it runs. Here 0x7A00 - 0x0691 bytes of
-// "inc a" count A up; the one at 0x790D becomes a NOP and A ends one short. Disabled until the
-// compiler stops images short of 0x790D (or the runtime keeps the byte); see the report.
-TEST(Faults, DISABLED_CodeOverTheSystemByteRunsAsCompiled) {
-    const std::size_t incs = 0x7A00 - 0x0691;
+namespace {
+
+// "!" lines of "inc a", 127 to a line.
+std::string inc_a_lines(std::size_t incs) {
     std::string src;
     for (std::size_t left = incs; left > 0;) {
         std::size_t k = left < 127 ? left : 127;
@@ -161,12 +158,45 @@ TEST(Faults, DISABLED_CodeOverTheSystemByteRunsAsCompiled) {
         src += "\n";
         left -= k;
     }
-    src += "!321401\n";  // ld (var_a),a
-    auto c = tobz::compile_text("A=0\n" + src);
+    return src;
+}
+
+// "A=0" is xor a and a store, so the incs start here.
+constexpr std::size_t first_inc = 0x0695;
+
+}  // namespace
+
+// Found by the differential expression test: the runtime writes the system byte 0x790D (2, then
+// 0) whenever it clears the display, at every start, so code lying over 0x790D would be changed
+// before it runs (an "inc a" there became a NOP and A ended one short). Such a program is now
+// refused at the line that would reach the byte.
+TEST(Faults, CodeOverTheSystemByteIsRefused) {
+    const std::size_t incs = 0x7A00 - 0x0691;
+    auto c = tobz::compile_text("A=0\n" + inc_a_lines(incs) + "!321401\n");
+    EXPECT_EQ(c.status, 1);
+    EXPECT_TRUE(c.image.empty());
+    // Every full line of incs before it fits; the first one that would reach 0x790D is named.
+    const std::size_t line = 1 + (0x790D - first_inc) / 127 + 1;
+    const std::string head = "prog.bas:" + std::to_string(line) + ":1:program too large\n!3C3C";
+    EXPECT_EQ(c.err.substr(0, head.size()), head) << c.err;
+}
+
+// The largest image ends just below the system byte; the runtime's writes there leave every byte
+// of it as compiled, and each "inc a" counts.
+TEST(Faults, CodeUpToTheSystemByteRunsAsCompiled) {
+    const std::size_t store = 3;         // ld (var_a),a
+    const std::size_t closing_jump = 3;  // jp end_prog
+    const std::size_t incs = 0x790D - first_inc - store - closing_jump;
+    auto c = tobz::compile_text("A=0\n" + inc_a_lines(incs) + "!321401\n");
     ASSERT_EQ(c.status, 0) << c.err;
+    ASSERT_EQ(c.image.size(), 0x790Du - 0x0100u);
     SimRun run = run_image(c.image, 50'000'000);
     ASSERT_EQ(run.result.reason, StopReason::returned);
-    // "A=0" is xor a and a store; then one inc a per byte.
     EXPECT_EQ(run.machine->read(0x0114), static_cast<std::uint8_t>(incs));
-    EXPECT_EQ(run.machine->read(0x790D), c.image[0x790D - 0x0100]);
+    EXPECT_FALSE(run.machine->system_byte_writes().empty());
+    std::size_t changed = 0;
+    for (std::uint16_t address = 0x0691; address < 0x790D; ++address) {
+        if (run.machine->read(address) != c.image[address - 0x0100u]) ++changed;
+    }
+    EXPECT_EQ(changed, 0u);
 }
