@@ -253,10 +253,9 @@ TEST(SourceBytes, CrLfLinesCompileLikeLfLines) {
 }
 
 // The carriage return of a CR LF line end is no character of the line: a line of 255
-// characters must be read the same with either line end. The compiler counts the CR
-// (driver/source_lines.cpp, line_length, and the 257-byte LineBuffer) and reports "line too
-// long" at column 256 for the CR LF form only. Disabled until the driver is fixed; see the report.
-TEST(SourceBytes, DISABLED_AFullLineEndingInCrLfIsNotTooLong) {
+// characters is read the same with either line end, not refused as too long at column 256
+// when the CR follows it.
+TEST(SourceBytes, AFullLineEndingInCrLfIsNotTooLong) {
     ScratchDir dir;
     std::string line = "REM" + std::string(252, 'x');
     Compiled lf = compile_file(dir, line + "\nA=1\n", "lf.bas");
