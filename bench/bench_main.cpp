@@ -1,12 +1,13 @@
 // tobz_bench: the benchmark table of the compiler and the simulator, run on demand (make bench).
 //
 // Compile time: tobz on generated programs at 1, 2, 4 and 8 times a base size (the largest near
-// the 32 KB image limit), beside sdasz80 + sdldz80 assembling and linking tobz's own listing of the
-// same program, and beside cat copying the .asm and .ihx (the I/O floor). All three are timed as
-// processes, interleaved, median of --runs runs with min and max. The in-process column times
-// tobz::compile_text alone, without process start or files, to show the scaling of the compiler
-// proper. Peak memory is the child's ru_maxrss. Simulator speed: emulated T-states per second of
-// tobz-sim on two endless programs against bare z80ex on the same images.
+// the image limit, 30733 bytes up to 0x790C), beside sdasz80 + sdldz80 assembling and linking
+// tobz's own listing of the same program, and beside cat copying the .asm and .ihx (the I/O
+// floor). All three are timed as processes, interleaved, median of --runs runs with min and max.
+// The in-process column times tobz::compile_text alone, without process start or files, to show
+// the scaling of the compiler proper. Peak memory is the child's ru_maxrss. Simulator speed:
+// emulated T-states per second of tobz-sim on two endless programs against bare z80ex on the same
+// images.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "runtime/target_map.h"
 #include "memory_image.h"
 #include "process.h"
 #include "program_generator.h"
@@ -29,7 +31,8 @@ using namespace tobz::bench;
 
 namespace {
 
-constexpr std::size_t image_limit = 0x8100 - 0x0100;  // target 0x0100-0x80FF
+// Target 0x0100-0x790C: the image stops short of the system byte.
+constexpr std::size_t image_limit = tobz::target::image_end - tobz::target::load_address;
 constexpr int scales[] = {1, 2, 4, 8};
 
 struct Options {
