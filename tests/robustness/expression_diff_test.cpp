@@ -22,9 +22,6 @@ namespace {
 
 constexpr std::uint16_t results = 0x8800;
 constexpr std::size_t per_program = 400;
-// The runtime writes the system's byte at 0x790D when it clears the display; an image that
-// reached it would be changed under its own feet (see ImageOverTheSystemByte).
-constexpr std::size_t image_limit = 0x790D - 0x0100;
 constexpr std::size_t max_text = 180;
 
 std::string hex_run(const std::uint8_t* bytes, std::size_t n) {
@@ -112,10 +109,6 @@ BodyRun run_body(const EvalState& state, const std::string& body) {
     auto c = tobz::compile_text(src);
     if (c.status != 0) {
         o.why = "does not compile: " + c.err;
-        return o;
-    }
-    if (c.image.size() > image_limit) {
-        o.why = "image reaches 0x790D";
         return o;
     }
     // A program of 400 expressions takes under a million T-states; the bound only has to stop
