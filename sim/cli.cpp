@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "hex.h"
+#include "keys.h"
 #include "machine.h"
 #include "png.h"
 #include "profile.h"
@@ -41,21 +42,6 @@ struct Options {
     std::string trace_ports;
     bool help = false;
 };
-
-bool parse_number(const std::string& text, std::uint64_t& value) {
-    std::string digits;
-    for (char c : text)
-        if (c != '_') digits += c;
-    int base = 10;
-    std::string_view body = digits;
-    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-        base = 16;
-        body.remove_prefix(2);
-    }
-    if (body.empty()) return false;
-    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, base);
-    return ec == std::errc{} && end == body.data() + body.size();
-}
 
 struct OptionRow {
     const char* name;

@@ -62,6 +62,22 @@ std::optional<KeyScript::Press> KeyScript::take_press() {
     return Press{k.from, k.code};
 }
 
+bool parse_number(std::string_view text, std::uint64_t& value) {
+    std::string digits;
+    for (char c : text)
+        if (c != '_') digits += c;
+    int base = 10;
+    std::string_view body = digits;
+    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        base = 16;
+        body.remove_prefix(2);
+    }
+    if (body.empty()) return false;
+    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, base);
+    return ec == std::errc{} && end == body.data() + body.size();
+}
+
+
 namespace {
 
 struct Words {
@@ -86,25 +102,9 @@ Words split(std::string_view line) {
     return w;
 }
 
-// Decimal, 0x hex, with optional _ separators.
-bool number(std::string_view text, std::uint64_t& value) {
-    std::string digits;
-    for (char c : text)
-        if (c != '_') digits += c;
-    int base = 10;
-    std::string_view body = digits;
-    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-        base = 16;
-        body.remove_prefix(2);
-    }
-    if (body.empty()) return false;
-    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, base);
-    return ec == std::errc{} && end == body.data() + body.size();
-}
-
 bool byte(std::string_view text, std::uint8_t& value) {
     std::uint64_t v = 0;
-    if (!number(text, v) || v > 0xFF) return false;
+    if (!parse_number(text, v) || v > 0xFF) return false;
     value = static_cast<std::uint8_t>(v);
     return true;
 }
@@ -112,7 +112,7 @@ bool byte(std::string_view text, std::uint8_t& value) {
 // FROM [TO], or FROM +LENGTH; without an end the key is held for 100000 T-states.
 bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint64_t& to) {
     if (first >= w.items.size() || first + 2 < w.items.size()) return false;
-    if (!number(w.items[first], from)) return false;
+    if (!parse_number(w.items[first], from)) return false;
     if (first + 1 == w.items.size()) {
         to = from + 100000;
         return true;
@@ -124,11 +124,11 @@ bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint6
     }
     if (!end.empty() && end[0] == '+') {
         std::uint64_t length = 0;
-        if (!number(end.substr(1), length)) return false;
+        if (!parse_number(end.substr(1), length)) return false;
         to = from + length;
         return true;
     }
-    return number(end, to) && to > from;
+    return parse_number(end, to) && to > from;
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ bool KeyScript::parse(std::string_view text, std::string& error) {
             if (!interval(w, 4, from, to)) return fail("bad T-state interval");
             hold_matrix(port, line_mask, bits, from, to);
         } else if (verb == "break") {
-            if (w.items.size() != 2 || !number(w.items[1], from)) return fail("expected: break FROM");
+            if (w.items.size() != 2 || !parse_number(w.items[1], from)) return fail("expected: break FROM");
             set_break(from);
         } else {
             return fail("unknown entry (key, char, matrix or break)");

@@ -11,6 +11,9 @@
 
 namespace tobz::sim {
 
+// A number as key scripts and options write it: decimal or 0x hex, with optional _ separators.
+bool parse_number(std::string_view text, std::uint64_t& value);
+
 inline constexpr std::uint64_t forever = ~std::uint64_t{0};
 
 class KeyScript {
