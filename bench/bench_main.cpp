@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tobz_bench: the benchmark table of the compiler and the simulator, run on demand (make bench).
 //
 // Compile time: tobz on generated programs at 1, 2, 4 and 8 times a base size (the largest near

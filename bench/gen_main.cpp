@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tobz_bench_gen BLOCKS: writes a generated program of that many blocks to standard output.
 #include <cstdio>
 #include <cstdlib>

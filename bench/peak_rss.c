@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* peak_rss OUT CMD [ARGS...]: runs CMD and writes its peak resident set size in KiB to OUT.
  * Plain C and tiny on purpose: Linux carries the high-water mark of the memory image that exec
  * replaces into the child's ru_maxrss, so the measuring parent must be smaller than what it

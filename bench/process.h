@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a command as a child process and times it from the outside, as a user at the shell would.
 #pragma once
 

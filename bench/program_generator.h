@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Large valid tobz programs for timing the compiler: a chain of blocks, each with a label that the
 // block before jumps to forward, backward jumps, forward subroutine calls, inline expressions,
 // calls of the runtime modules and inline data. Every block compiles to roughly the same number of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Median, min and max of a series of timings.
 #pragma once
 

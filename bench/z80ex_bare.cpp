@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // z80ex_bare IMAGE.ihx TSTATES: the z80ex core alone, as fast as it goes: flat 64 KiB of memory
 // with the image at its load address, no ROM window, no devices (every port reads 0, writes are
 // dropped) and 0xC9 (ret) over 0xB000-0xFFFF so that calls of the system's entries come straight

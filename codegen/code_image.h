@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program image: target 0x0100 upward, written once, front to back. Nothing is ever written
 // at or past `limit` (the system byte 0x790D, which the runtime overwrites at every start);
 // emitters ask `fits` first and report "program too large" instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Everything one compilation changes, owned in one place and passed by reference.
 #pragma once
 

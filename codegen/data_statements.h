@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The statements that store values, lay data into the code or call a runtime routine. Each takes
 // the cursor just after the text that recognised it (keyword and blanks, or the variable).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "codegen/emitter.h"
 
 #include <initializer_list>

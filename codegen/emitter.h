@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every instruction the compiler produces is one Instruction record, built by one of the form
 // functions below and written by `emit`: its bytes into the image and its listing line, together,
 // so the listing always shows the image in order.

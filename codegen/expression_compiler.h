@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One byte expression into code that leaves its value in A. No precedence: operators apply left
 // to right; function operands and groups nest by recursion.
 #pragma once

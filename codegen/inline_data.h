@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data blocks laid directly behind a call for the routine to read: a count byte (bytes - 1)
 // and the bytes. The caller has already emitted the call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyword tables, tried in row order; the first prefix match wins, so a keyword must stand
 // before any shorter keyword that is its prefix.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The names that code carries in the listing: variables, labels and routines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The end of a compilation: each runtime module the program calls is appended once, in the order
 // of first call, which resolves every call to it; then every symbol is listed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // RoutineIds that the compiler names directly. The keyword tables carry the others.
 #pragma once
 

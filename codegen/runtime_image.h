@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Z80 runtime a compilation places into its image: the CommonModule at 0x0100 and the
 // RuntimeModules it appends on demand. A view, so tests can compile against a fake runtime.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "codegen/statement_compiler.h"
 
 #include "codegen/compilation.h"

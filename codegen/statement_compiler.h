@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The statements of one source line, tried in a fixed dispatch order, and the statements that
 // shape control flow.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "codegen/symbol_table.h"
 
 #include "codegen/compilation.h"

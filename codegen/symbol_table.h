@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Jump and call targets by two-byte key: user labels (sigil, second character), runtime modules
 // (0xFF, RoutineId) and the end of the current line (0xFF, 0xFF). A reference to a target whose
 // address is not known yet leaves two bytes in the image and a fixup; defining the target patches

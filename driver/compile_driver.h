@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The compiler as a library: one call compiles one source, in memory or to files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Apart from the rest of the command, so that the executable, which prints through stdio, links
 // none of the stream code.
 #include "driver/compile_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The source text, line by line, and the fixed line buffer the recognisers work on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program image as an Intel HEX file: data records of up to 16 bytes aligned to the start
 // address, then the end record.
 #pragma once

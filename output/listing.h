@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The assembly listing as it grows, in image order, written through a buffer of fixed size. Streamed
 // to a file, the buffer is flushed when full and at the end, so memory stays bounded whatever the
 // program's size and the file of a failed compilation still holds everything up to the failing

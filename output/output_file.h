@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing a whole text file and telling apart "could not create" from "could not write".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Listing lines are put together from pieces: text as it stands, characters, and numbers in the
 // three forms the listing uses. Writing the digits directly keeps printf and its format parsing
 // off the path that every instruction takes.

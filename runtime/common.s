@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; CommonModule: the fixed block at 0x0100-0x0690 that starts every image.
 ;;
 ;; The compiler copies these 1425 bytes unchanged in front of every program, so every routine,

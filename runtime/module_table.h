@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 40 RuntimeModules in RoutineId order (id 1 is the first row), with the length each must
 // have. The runtime build fails when an assembled module differs from its length here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Z80 runtime as the compiler embeds it. The definitions are generated at build time from
 // runtime/common.s and runtime/modules/*.s by sdasz80/sdldz80; nothing here is copied by hand.
 #pragma once

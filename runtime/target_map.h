@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The target's memory map as compiled code, the CommonModule and the RuntimeModules share it.
 // These are the only hand-written addresses; the runtime build checks every one of them against
 // the linker's symbol output of runtime/common.s and fails when one is off.

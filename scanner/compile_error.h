@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Result codes of the compiler: every recogniser and compiler function returns an int that is
 // >= 0 on success or one of these on failure; the first failure travels up unchanged.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "scanner/compile_error.h"
 #include "scanner/source_cursor.h"
 

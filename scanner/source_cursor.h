@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recognisers that work directly on one source line. There is no token stream: callers try
 // recognisers in a fixed order at the cursor and act on the first that succeeds. A line is a
 // NUL-terminated buffer that may still end in its newline.

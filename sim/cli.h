@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tobz-sim command as a function, so tests can run it in-process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display controllers of the three model families, as lcd_address drives them. Each keeps its
 // own page/column memory and address counter; the picture a person sees is rebuilt from that
 // memory by the same column mapping the runtime uses, so the same program shows the same picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's character font, drawn here as 5 × 7 pixel art. The runtime finds it by the
 // column bytes of the digit zero, so that pattern appears once in the whole bank, at code 0x30.
 #include "font.h"

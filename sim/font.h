@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The font that the simulated ROM carries: 256 glyphs of 5 column bytes, bit 0 at the top.
 #pragma once
 

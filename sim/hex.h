@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Intel HEX images as the compiler writes them: data and end records, 16-bit addresses, all
 // inside the target's RAM.
 #pragma once

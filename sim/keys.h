@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the person at the keyboard does, as a script over time: which ROM key code is held, which
 // matrix bits the keyboard ports show, and from when the break bit is set. The machine asks it at
 // the T-state of each ROM key call or port read, so a run with the same script is always the same.

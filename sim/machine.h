@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The target machine around the z80ex CPU: 48 KiB of RAM, a banked ROM window at 0xC000 holding
 // our font, stand-ins for the five ROM entry points, the display controllers, keyboard, break bit
 // and speaker. All state belongs to one Machine, so tests may run many side by side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display as a picture a person can read: each pixel a square of `scale` screen pixels on an
 // LCD-coloured ground, the two lines a little apart and a blank column between characters, as on
 // the glass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // T-states per source line. Everything the CPU does between two instructions of user code (calls
 // into the CommonModule, the modules and the ROM stand-ins) counts to the line that made the call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which source line each byte of user code came from, read from the compiler's listing. The
 // listing carries no addresses, so they are rebuilt by walking it from 0x0100 and sizing every
 // line by the instruction forms the compiler writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker as sound: its bit-7 edges sampled into a mono 16-bit PCM WAV file.
 #pragma once
 

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; aread: AREAD, pop the top byte of the value stack
 ;;   in:   vstack_ptr = address of the top element
 ;;   out:  A = that byte; vstack_ptr moved back one, wrapping from the

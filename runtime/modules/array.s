@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; array: SQR and "{", read one array element
 ;;   in:   A = index
 ;;   out:  A = array_area[index]

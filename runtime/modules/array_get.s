@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; array_get: address of an array element for the "=" value list
 ;;   in:   A = index
 ;;   out:  DE = address of element A; HL = A (H = 0)

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; array_set: store an inline block of bytes into the array
 ;;   in:   A = first index; behind the call a count byte (n - 1), then n bytes
 ;;   out:  elements A .. A + n - 1 hold the bytes; returns behind the block

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; clear: CLEAR, fill all 256 array elements (and so the 32 user glyphs)
 ;;   in:   A = fill value
 ;;   uses: BC, DE, HL, flags

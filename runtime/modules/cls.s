@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; cls: CLS, blank quarters of the two text rows
 ;;   in:   A = mask; bit 0 row 0 left, bit 1 row 0 right, bit 2 row 1 left,
 ;;         bit 3 row 1 right; a 0 bit blanks its 12 cells, a 1 keeps them;

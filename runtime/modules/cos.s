@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; cos: COS, clear pixels in a run of columns with one pattern
 ;;   in:   A = pattern (bit k for row graph_y + k; a 0 bit clears),
 ;;         H = number of columns - 1 (255 gives 256);

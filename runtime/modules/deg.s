@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; deg: DEG, write an inline run of column bytes at the text cursor
 ;;   in:   behind the call a count byte (n - 1), then n column bytes
 ;;   out:  returns behind the block; HL comes back unchanged

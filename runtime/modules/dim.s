@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; dim: DIM, push A on the value stack
 ;;   in:   A = value
 ;;   out:  vstack_ptr one on, wrapping from the last byte of vstack to the

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; div: "/", unsigned byte division
 ;;   in:   A = dividend, H = divisor
 ;;   out:  A = quotient, H = remainder (divisor 0: 255 and 0)

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; dms: DMS, play an inline string of note characters
 ;;   in:   behind the call a count byte (n - 1), then n note characters
 ;;   out:  returns behind the block; HL comes back unchanged

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; exp: EXP, a single bit: 1 rotated left A times
 ;;   in:   A
 ;;   out:  A = 1 << (A mod 8)

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; grad: GRAD, draw an inline run of column patterns at the graphic origin
 ;;   in:   behind the call a count byte (n - 1), then n patterns (bit k for
 ;;         row graph_y + k, bit 7 ignored); graph_x = first column

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; inkey: INKEY$, the key that is down now; never waits
 ;;   out:  A = 0 with no key down, or 16 when the key on port 0x13 bit 0
 ;;         is down; codes 0x80-0xFF rotated left one bit; the values of

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; input: INPUT, the key that ROM 0xBCFD reports
 ;;   out:  A = the value of the key table for input, else the ROM's
 ;;         character code, less 0x20 from 0x60 up. Key code 0x52 ends the

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; int: INT, eight key bits read straight from the keyboard matrix
 ;;   out:  A, from bit 7 down: line 0x40 bit 5, line 0x10 bit 3, line 0x10
 ;;         bit 7, line 0x08 bit 4, line 0x40 bit 3, line 0x20 bit 4,

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; log: LOG, the number of the lowest 1 bit
 ;;   in:   A
 ;;   out:  A = 0-7 (0 gives 0)

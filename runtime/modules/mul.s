@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; mul: "*", product modulo 256 by shift and add
 ;;   in:   A = left, H = right
 ;;   out:  A = A * H mod 256

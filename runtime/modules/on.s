@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; on: ON, set the graphic origin of GRAD and COS
 ;;   in:   A = column (graph_x), H = row offset (graph_y)
 ;;   uses: A

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; pause: PAUSE, wait A units, but only while a key is held
 ;;   in:   A = units
 ;;   uses: AF, BC (and what wait_units uses); ends the program on break,

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; peek: PEEK, the byte of a display column
 ;;   in:   A = logical column 0-239
 ;;   out:  A = the column byte as the display holds it

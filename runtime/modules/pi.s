@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; pi: PI, the state of one pixel
 ;;   in:   A = x, H = y
 ;;   out:  A = 0 for a clear pixel, mask + 1 for a set one (2, 3, 5, 9, 17,

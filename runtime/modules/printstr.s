@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; printstr: a quoted text, drawn from inline character codes
 ;;   in:   behind the call a count byte (n - 1), then n character codes
 ;;   out:  returns behind the block; HL comes back unchanged

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; read: READ, the next DATA byte
 ;;   in:   datap = address of the byte
 ;;   out:  A = that byte; datap one on (there is no end mark)

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; rnd: RND, a pseudo-random byte below a bound
 ;;   in:   A = bound (0: any byte)
 ;;   out:  A = high byte of the next seed, drawn again until it is below the

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; stop: STOP, wait for a fresh key press
 ;;   out:  returns once a key goes down after all keys were up; key code
 ;;         0x52 ends the program instead

@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; tron: TRON, set one pixel
 ;;   in:   A = x, H = y; outside 120 x 14 nothing changes
 ;;   uses: AF, BC, HL

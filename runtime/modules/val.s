@@ -1,3 +1,4 @@
+; Part of the runtime that tobz copies into every image; images, this code included, belong to their authors.
 ;; val: VAL, exchange the 27 variables with the second bank
 ;;   out:  @, A .. Z and alt_vars changed places, byte for byte
 ;;   uses: AF, BC, DE, HL

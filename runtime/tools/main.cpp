@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tobz_runtime_gen: assembles the CommonModule and the 40 RuntimeModules with sdasz80/sdldz80,
 // checks them against target_map.h and module_table.h, and writes the byte tables that the
 // compiler embeds. On any problem it prints every one it found and exits with status 1, so the

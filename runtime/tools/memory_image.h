@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A sparse 64 KiB Z80 address space as one link of sdldz80 wrote it to an Intel HEX file.
 #pragma once
 

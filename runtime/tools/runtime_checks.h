@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The checks that stand between the Z80 sources and the tables the compiler embeds. Each takes
 // what the linker produced and returns the problems found, one message per problem, already
 // prefixed with the file they concern. An empty list means the input may be embedded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The global symbols of one link, read from the NoICE file (.noi) that sdldz80 -j writes.
 #pragma once
 

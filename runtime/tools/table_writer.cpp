@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "table_writer.h"
 
 #include "text_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the C++ definitions that runtime_tables.h declares.
 #pragma once
 

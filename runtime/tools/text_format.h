@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Number formats of the generator's messages and of the generated source.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs sdasz80 and sdldz80. Both are silent on success, so any text they print is a diagnostic
 // and counts as a failure: a warning in the runtime is a build error.
 #pragma once

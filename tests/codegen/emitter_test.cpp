@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every instruction form: the bytes it puts into the image and the listing line it writes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Expressions: bytes and listing lines left to right, nesting, and where failures stop.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The inline blocks behind a call: count byte, data bytes, listing lines, cursor and failures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Linking: used modules appended once each in first-call order, every call patched, the symbol
 // listing, and the unknown label.
 #include <gtest/gtest.h>

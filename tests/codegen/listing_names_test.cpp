@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Listing names of variables, labels and routines, and variable addresses.
 #include <gtest/gtest.h>
 

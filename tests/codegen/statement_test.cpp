@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Statements of one line: dispatch order, control flow and the data and call statements, as
 // bytes and listing lines; failures with their code and column.
 #include <gtest/gtest.h>

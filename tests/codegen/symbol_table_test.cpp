@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Symbols and fixups: forward references patched on definition, in any number, and the checks.
 #include <gtest/gtest.h>
 

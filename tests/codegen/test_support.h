@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A runtime that stands in for the real one, and a way to compile a piece of a line and see what
 // it produced: the image bytes after the CommonModule and the listing lines after its data.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: usage, --help, --version, and the source that cannot be read.
 #include <gtest/gtest.h>
 

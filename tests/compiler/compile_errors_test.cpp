@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Error reports as the user sees them: path:line:column:message, the line, the caret; and what
 // the listing and image hold after an error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole compilations in memory: the image and listing layout, line handling and the end marker.
 #include <gtest/gtest.h>
 

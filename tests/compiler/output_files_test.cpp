@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files a run writes: names from the source path, contents equal to the in-memory result,
 // and what happens when a file cannot be created or written.
 #include <gtest/gtest.h>

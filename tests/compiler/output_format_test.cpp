@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two output formats on their own: Intel HEX records, listing data blocks and the pieces of
 // listing lines.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Compiled programs run on the simulated target: the generated control flow and inline arithmetic
 // must do what the source says. The programs call no RuntimeModule, so only the compiler's own
 // code and the CommonModule's start and end are involved.

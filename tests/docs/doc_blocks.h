@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finds the BASIC programs in a Markdown text: every fenced block whose info string is "basic".
 // A program that shows an error is followed (after blank lines only) by a "text" block whose
 // first line starts with a file name ending in ".bas" and a ":": the compiler's messages for that

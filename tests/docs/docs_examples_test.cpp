@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Compiles every BASIC block of the user documentation: a block must compile cleanly, or, where
 // the documentation shows the compiler's messages after it, fail with exactly those messages.
 // Where it shows the display that a program ends with, the program runs in the simulator and its

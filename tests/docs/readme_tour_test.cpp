@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The README's tour shows real output: the completion line of `tobz hi.bas`, a part of hi.asm and
 // what `tobz-sim --summary hi.ihx` prints. These tests run the same commands and compare.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The example programs as a user runs them: `tobz examples/X.bas`, then
 // `tobz-sim --expect-screen tests/examples/X.screen [--keys examples/X.keys] examples/X.ihx`.
 // The programs are copied into the build folder first, so that the outputs land there.

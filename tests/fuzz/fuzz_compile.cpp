@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Arbitrary bytes as a source file. Whatever they are, the compiler must not crash or leak,
 // must end with the completion line or exactly one error report, and must give the same
 // listing, image and messages when it compiles them again.

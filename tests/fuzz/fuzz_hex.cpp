@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Arbitrary bytes as a HEX file for the simulator's loader: it must refuse or accept without
 // crashing, name a line for a refused file, agree with itself, and accept only data in RAM.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fuzzer's bytes choose a program from the dialect's grammar (program_gen.h). It must
 // compile, compile the same again, and run in the simulator without a machine fault until it
 // ends or meets the T-state bound.

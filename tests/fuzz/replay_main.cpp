@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Without libFuzzer: feeds every file under the given folders to the target once, so that the
 // seed corpora (and any reproducer kept beside them) run as ordinary tests, under the
 // sanitizers too. A broken property aborts inside the target, as it does when fuzzing.

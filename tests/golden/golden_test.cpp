@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Each golden program compiled in-process and compared with its expected listing, HEX file,
 // standard output, standard error and exit status; a missing partner means "must be empty"
 // (status: 0). Every program that compiles is also assembled and linked by sdasz80/sdldz80, whose

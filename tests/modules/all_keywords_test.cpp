@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One program that uses every keyword of the dialect, run under each display model (5 stands
 // for any model code the runtime does not know, which drives the third kind of controller).
 #include <gtest/gtest.h>

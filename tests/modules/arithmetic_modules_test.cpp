@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Arithmetic modules: abs, sgn, exp, log, mul, div, mod, rnd, through compiled expressions.
 #include <gtest/gtest.h>
 

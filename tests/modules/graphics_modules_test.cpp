@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Graphics modules: on, grad, cos, tron, troff, pi, peek, under each display model. Every
 // check reads the display back column by column.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key modules: inkey, input, int, stop, pause. The simulator's key script stands for the person
 // at the keyboard; results are read from the variables the programs store them in.
 #include <gtest/gtest.h>

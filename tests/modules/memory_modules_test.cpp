@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Memory modules: array, array_get, array_set, clear, dim, aread, read, val; and the rule that
 // every expression module keeps DE, which the array value list relies on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The rules every module keeps, checked on each of the 40 called alone: it returns to its
 // caller (behind its inline data), with SP where it was, without executing an IX or IY
 // instruction, without writing into its own bytes or touching a port no model uses, and the 16

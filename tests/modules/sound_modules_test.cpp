@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound and timing modules: sin, dms, wait, beep. Speaker edges and T-state counts are the
 // observable results.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text modules: print, lprint, chr, printstr, poke, deg, cursor, cls. Everything drawn is read
 // back from the simulated display, under each of the three display models.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every pair of byte operands for "*", "/" and "%", computed by compiled programs in the
 // simulator and held against the host. Each program walks 128 left operands by all 256 right
 // ones and stores each result at 0x1000 + 256 * (A - first) + B through raw Z80 bytes.

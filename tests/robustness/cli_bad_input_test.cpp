@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tobz against everything a user can get wrong: arguments, paths, files it cannot read or
 // write, odd bytes and lengths, programs at the edges of what the image and tables hold, and
 // every compile error at its column. On every failure: the exact report, status 1, nothing on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The same source gives the same bytes: twice in one process, from different working
 // directories, and under other locales, in-process and as a child process.
 #include <gtest/gtest.h>

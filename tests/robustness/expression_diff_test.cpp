@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random expressions, compiled and run in the simulator, against the host's reading of the same
 // text (dialect_eval.h). A mismatch is shrunk to a smallest expression that still differs, which
 // is printed so that it can join the kept cases below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random valid programs: each compiles, compiles the same twice, its listing assembles with
 // sdasz80 to exactly the bytes of its image, and it runs without a machine fault until it ends
 // or meets its T-state bound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tobz-sim against malformed HEX files and programs that misbehave: each is refused or stopped
 // with its own reason (and exit status), never run on regardless.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // divide, add_a_to_hl and the shl_hl entries: results and the registers they promise to keep.
 #include <gtest/gtest.h>
 

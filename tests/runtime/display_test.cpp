@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display access: lcd_address for every model family, put_column and read_column through the
 // simulated controllers, and the two pure helpers of the pixel graphics.
 #include <gtest/gtest.h>

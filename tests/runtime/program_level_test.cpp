@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start, restart and end, as the system and compiled programs use them: init_runtime's RAM
 // set-up, the font search in either bank, and small hand-assembled user programs at 0x0691.
 #include <gtest/gtest.h>

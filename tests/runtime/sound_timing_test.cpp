@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound and timing: the T-state counts are part of the contract, so these tests measure them
 // in the simulator (from a routine's first instruction to its return) along with the results.
 #include <gtest/gtest.h>

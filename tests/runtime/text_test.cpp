@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text output: glyph choice of put_char, the ROM bank switch around it, the cursor's wrap and
 // suppression, print_number's digits and put_spaces.
 #include <gtest/gtest.h>

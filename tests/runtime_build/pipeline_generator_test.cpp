@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs tobz_runtime_gen on scratch runtimes: one that is right in every respect, and copies of it
 // that are each wrong in one way. The generator must accept the first and refuse each other one
 // with a message naming the file and what is off.

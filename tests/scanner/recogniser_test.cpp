@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recognisers on source text: what each accepts, its result, and where it leaves the cursor.
 #include <gtest/gtest.h>
 

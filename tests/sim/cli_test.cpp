@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tobz-sim command: its exit statuses, its messages, and the files it writes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three display controller kinds, addressed the way lcd_address does it, written with
 // auto-increment and read back with one dummy read; the picture must not depend on the model.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole outputs compared with files in golden/; TOBZ_UPDATE_GOLDEN=1 rewrites them (then read the
 // diff before committing it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The HEX loader: what a good image gives, and a named line and reason for every bad one.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key script's text form and the order in which waits for a key take its presses.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Builds a small image together with its listing in the compiler's layout: a stand-in
 // CommonModule of the full 1425 bytes (a jump to 0x0691 at 0x0100 and a RET at end_prog), source
 // lines with their labels, the closing jump, modules, symbols and the size line. Tests use it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Memory: RAM below 0xC000, the banked ROM window above, the font bank per model, the system
 // byte's write trace, and call() with its sentinel.
 #include <gtest/gtest.h>

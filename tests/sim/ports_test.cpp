@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's own ports: keyboard matrix and break bit from the key script, the speaker's
 // edges, port 0x67, and the trace of stray ports.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A few Z80 instruction forms written as bytes, so that tests can state small programs in
 // readable lines instead of hex dumps.
 #pragma once

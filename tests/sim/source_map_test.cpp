@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Walking a listing: the size of every instruction form, the addresses of the line labels, the
 // echoed source text, and a listing that does not add up.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ROM entry stand-ins: what each returns, which registers it changes and which survive, what
 // it costs, and how the run stops when execution goes where no healthy run goes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test harness shared by every test that runs compiled programs in the simulator.
 //
 // Compile and run:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A host-side reading of the dialect's expressions: the same grammar as the compiler (strictly
 // left to right, byte wrap, a function's operand running on past the ")" of a group), evaluated
 // directly instead of compiled. The differential tests hold the simulator's results against it.

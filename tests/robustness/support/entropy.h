@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where random choices come from: a seeded generator for the tests, the fuzzer's bytes for the
 // fuzz targets. Both answer the same question, so one program generator serves both.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random expressions of the dialect as small trees, rendered to source text. The tree exists
 // only so that a failing expression can be shrunk; its meaning always comes from reading the
 // rendered text (dialect_eval.h), never from the tree.

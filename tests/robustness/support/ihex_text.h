@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A strict reader of Intel HEX text, independent of the simulator's, for comparing images.
 #pragma once
 

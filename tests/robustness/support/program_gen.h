@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random valid programs of the dialect: statements of every kind, labels, subroutines and data,
 // shaped so that they never leave the program's own memory (array stores within the array,
 // subroutines that return, data kept out of the path of execution). Loops are counted, so most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every run of the compiler must look like from outside, whatever the input: either the
 // completion line alone, or exactly one error report and nothing on standard output.
 #pragma once

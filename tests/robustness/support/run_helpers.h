@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files, processes and the simulator, as the robustness tests need them.
 #pragma once
 
