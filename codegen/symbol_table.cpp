@@ -54,19 +54,7 @@ int SymbolTable::define_symbol(SymbolKey key, std::uint16_t address, CodeImage& 
     if (entry == nullptr) return too_many_symbols;
     if (entry->address != 0) return duplicate_label;
     entry->address = address;
-    std::int32_t node = entry->fixups;
-    while (node != no_fixup) {
-        FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
-        image.patch_word(static_cast<std::size_t>(fixup.where), address);
-        const std::int32_t next = fixup.next;
-        fixup.where = no_fixup;
-        fixup.next = free_head_;
-        free_head_ = node;
-        --pending_;
-        node = next;
-    }
-    entry->fixups = no_fixup;
-    entry->last_fixup = no_fixup;
+    release_fixups(*entry, [&](std::size_t where) { image.patch_word(where, address); });
     return 0;
 }
 
@@ -109,19 +97,8 @@ void SymbolTable::reset_symbol(SymbolKey key) {
     const std::int32_t slot = slot_of(key);
     if (slot < 0) return;
     SymbolEntry& entry = entries_[static_cast<std::size_t>(slot)];
-    std::int32_t node = entry.fixups;
-    while (node != no_fixup) {
-        FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
-        const std::int32_t next = fixup.next;
-        fixup.where = no_fixup;
-        fixup.next = free_head_;
-        free_head_ = node;
-        --pending_;
-        node = next;
-    }
+    release_fixups(entry, [](std::size_t) {});
     entry.address = 0;
-    entry.fixups = no_fixup;
-    entry.last_fixup = no_fixup;
 }
 
 int emit_symbol_ref(Compilation& compilation, SymbolKey key) {

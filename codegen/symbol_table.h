@@ -71,6 +71,24 @@ private:
     SymbolEntry* claim(SymbolKey key);
     std::int32_t slot_of(SymbolKey key) const;
     int take_fixup(SymbolEntry& entry, std::size_t where);
+    // Hands each pending place of the entry to visit, in reference order, and gives its nodes
+    // back to the pool; the entry is left without fixups.
+    template <typename Visit>
+    void release_fixups(SymbolEntry& entry, Visit visit) {
+        std::int32_t node = entry.fixups;
+        while (node != no_fixup) {
+            FixupNode& fixup = pool_[static_cast<std::size_t>(node)];
+            visit(static_cast<std::size_t>(fixup.where));
+            const std::int32_t next = fixup.next;
+            fixup.where = no_fixup;
+            fixup.next = free_head_;
+            free_head_ = node;
+            --pending_;
+            node = next;
+        }
+        entry.fixups = no_fixup;
+        entry.last_fixup = no_fixup;
+    }
 
     std::array<SymbolEntry, capacity> entries_{};
     std::size_t used_ = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hex.h"
+#include "text_lines.h"
 
 #include <cstdio>
 #include <fstream>
@@ -72,12 +73,9 @@ bool parse_hex(std::string_view text, HexImage& image, HexError& error) {
         error = {line_number, std::move(message)};
         return false;
     };
-    while (!text.empty()) {
+    std::string_view line;
+    while (next_line(text, line)) {
         ++line_number;
-        const std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
         if (ended) return fail("data after the end record");
         if (line[0] != ':') return fail("a record must start with ':'");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "keys.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -136,12 +137,9 @@ bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint6
 
 bool KeyScript::parse(std::string_view text, std::string& error) {
     int line_number = 0;
-    while (!text.empty()) {
+    std::string_view line;
+    while (next_line(text, line)) {
         ++line_number;
-        const std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const Words w = split(line);
         if (w.items.empty()) continue;
         auto fail = [&](const char* what) {

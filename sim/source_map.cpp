@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "source_map.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -113,12 +114,9 @@ bool SourceMap::parse(std::string_view listing, std::string& error) {
     *this = SourceMap{};
     Walk walk(*this);
     int line_number = 0;
-    while (!listing.empty()) {
+    std::string_view line;
+    while (next_line(listing, line)) {
         ++line_number;
-        const std::size_t nl = listing.find('\n');
-        std::string_view line = listing.substr(0, nl);
-        listing = nl == std::string_view::npos ? std::string_view{} : listing.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string what = walk.step(line);
         if (what.empty()) continue;
         error = "line " + std::to_string(line_number) + ": " + what;
