@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize fuzz bench clean golden
+.PHONY: all build run test sanitize fuzz bench clean golden format-check
 all: build
 
 build:
@@ -14,6 +14,8 @@ run: build
 	$(BUILD)/driver/tobz examples/hello.bas
 	$(BUILD)/sim/tobz-sim --summary examples/hello.ihx
 
+# The suite is built with warnings as errors, as CI builds it.
+test: CMAKE_FLAGS += -DTOBZ_WERROR=ON
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -42,6 +44,9 @@ golden:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --target tobz -j $(JOBS)
 	bash tests/golden/regenerate.sh $(BUILD)/driver/tobz
+
+format-check:
+	bash scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/process.h"
+#include "bench/program_generator.h"
+#include "bench/stats.h"
 #include "driver/compile_driver.h"
 #include "runtime/target_map.h"
-#include "memory_image.h"
-#include "process.h"
-#include "program_generator.h"
-#include "stats.h"
+#include "runtime/tools/memory_image.h"
 
 namespace fs = std::filesystem;
 using namespace tobz::bench;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "program_generator.h"
+#include "bench/program_generator.h"
 
 int main(int argc, char** argv) {
     const int blocks = argc == 2 ? std::atoi(argv[1]) : 0;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "process.h"
+#include "bench/process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "program_generator.h"
+#include "bench/program_generator.h"
 
 #include <array>
 #include <string_view>

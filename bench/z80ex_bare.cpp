@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "memory_image.h"
+#include "runtime/tools/memory_image.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 namespace tobz {
 
 class CodeImage {
-public:
+  public:
     static constexpr std::size_t capacity = target::image_capacity;
     // Bytes the program may use: 0x0100-0x790C.
     static constexpr std::size_t limit = target::image_end - target::load_address;
@@ -48,7 +48,7 @@ public:
 
     std::span<const std::uint8_t> bytes() const { return {bytes_.data(), cursor_}; }
 
-private:
+  private:
     std::array<std::uint8_t, capacity> bytes_{};
     std::size_t cursor_ = 0;
 };

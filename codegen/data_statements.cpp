@@ -34,7 +34,8 @@ int compile_array_list(Compilation& compilation, SourceCursor& cursor) {
 
 }  // namespace
 
-int compile_keyword_call(Compilation& compilation, SourceCursor& cursor, RoutineId id, int operands) {
+int compile_keyword_call(Compilation& compilation, SourceCursor& cursor, RoutineId id,
+                         int operands) {
     if (operands >= 1) {
         if (int result = compile_expression(compilation, cursor); result < 0) return result;
     }
@@ -66,7 +67,8 @@ int compile_data(Compilation& compilation, SourceCursor& cursor) {
     do {
         const int value = scan_constant(cursor);
         if (value < 0) return wrong_constant;
-        if (int result = emit(compilation, db_decimal(static_cast<std::uint8_t>(value))); result < 0) {
+        if (int result = emit(compilation, db_decimal(static_cast<std::uint8_t>(value)));
+            result < 0) {
             return result;
         }
     } while (match_comma(cursor) >= 0);

@@ -10,7 +10,8 @@ namespace tobz {
 struct Compilation;
 
 // A keyword statement with 0, 1 or 2 operands (A, then H) and a call of id.
-int compile_keyword_call(Compilation& compilation, SourceCursor& cursor, RoutineId id, int operands);
+int compile_keyword_call(Compilation& compilation, SourceCursor& cursor, RoutineId id,
+                         int operands);
 // A call of id followed by an inline hex block.
 int compile_hex_data_call(Compilation& compilation, SourceCursor& cursor, RoutineId id);
 // A quoted text printed by printstr; the cursor stands on the opening quote.

@@ -15,8 +15,12 @@ namespace tobz {
 
 namespace {
 
-constexpr std::uint8_t lo(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
-constexpr std::uint8_t hi(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+constexpr std::uint8_t lo(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word & 0xFF);
+}
+constexpr std::uint8_t hi(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word >> 8);
+}
 
 void append_text(Instruction& instruction, std::string_view piece) {
     const std::size_t room = instruction.text.size() - 1 - instruction.text_length;
@@ -46,7 +50,9 @@ std::uint8_t alu_base(RoutineId op) {
     return h_forms[(op - routine::op_add) & 3];
 }
 
-Instruction one_byte(std::uint8_t byte, std::string_view text) { return form({byte}, text); }
+Instruction one_byte(std::uint8_t byte, std::string_view text) {
+    return form({byte}, text);
+}
 
 }  // namespace
 
@@ -70,11 +76,16 @@ int emit_all(Compilation& compilation, std::initializer_list<Instruction> forms)
 
 std::uint8_t jump_opcode(RoutineId kind) {
     switch (kind) {
-        case routine::jp_c: return 0xDA;
-        case routine::jp_nc: return 0xD2;
-        case routine::jp_nz: return 0xC2;
-        case routine::jp_z: return 0xCA;
-        default: return 0xC3;
+        case routine::jp_c:
+            return 0xDA;
+        case routine::jp_nc:
+            return 0xD2;
+        case routine::jp_nz:
+            return 0xC2;
+        case routine::jp_z:
+            return 0xCA;
+        default:
+            return 0xC3;
     }
 }
 
@@ -87,9 +98,15 @@ Instruction call_label(SymbolKey label) {
                     label);
 }
 
-Instruction push_af() { return one_byte(0xF5, "\tpush af\n"); }
-Instruction pop_af() { return one_byte(0xF1, "\tpop af\n"); }
-Instruction ld_h_a() { return one_byte(0x67, "\tld h,a\n"); }
+Instruction push_af() {
+    return one_byte(0xF5, "\tpush af\n");
+}
+Instruction pop_af() {
+    return one_byte(0xF1, "\tpop af\n");
+}
+Instruction ld_h_a() {
+    return one_byte(0x67, "\tld h,a\n");
+}
 
 Instruction ld_a_variable(char variable) {
     const std::uint16_t address = variable_address(variable);
@@ -109,14 +126,28 @@ Instruction ld_hl_variable(char variable) {
                 variable_name(variable).view(), "\n");
 }
 
-Instruction ld_h_hl() { return one_byte(0x66, "\tld h,(hl)\n"); }
-Instruction xor_a() { return one_byte(0xAF, "\txor a\n"); }
-Instruction ld_a_n(std::uint8_t n) { return form({0x3E, n}, "\tld a,#", Decimal(n), "\n"); }
-Instruction ld_h_n(std::uint8_t n) { return form({0x26, n}, "\tld h,#", Decimal(n), "\n"); }
-Instruction inc_a() { return one_byte(0x3C, "\tinc a\n"); }
-Instruction dec_a() { return one_byte(0x3D, "\tdec a\n"); }
+Instruction ld_h_hl() {
+    return one_byte(0x66, "\tld h,(hl)\n");
+}
+Instruction xor_a() {
+    return one_byte(0xAF, "\txor a\n");
+}
+Instruction ld_a_n(std::uint8_t n) {
+    return form({0x3E, n}, "\tld a,#", Decimal(n), "\n");
+}
+Instruction ld_h_n(std::uint8_t n) {
+    return form({0x26, n}, "\tld h,#", Decimal(n), "\n");
+}
+Instruction inc_a() {
+    return one_byte(0x3C, "\tinc a\n");
+}
+Instruction dec_a() {
+    return one_byte(0x3D, "\tdec a\n");
+}
 
-Instruction alu_h(RoutineId op) { return form({alu_base(op)}, "\t", routine_name(op), " h\n"); }
+Instruction alu_h(RoutineId op) {
+    return form({alu_base(op)}, "\t", routine_name(op), " h\n");
+}
 
 Instruction alu_hl(RoutineId op) {
     return form({static_cast<std::uint8_t>(alu_base(op) + 2)}, "\t", routine_name(op), " (hl)\n");
@@ -127,12 +158,24 @@ Instruction alu_n(RoutineId op, std::uint8_t n) {
                 Decimal(n), "\n");
 }
 
-Instruction or_a() { return one_byte(0xB7, "\tor a\n"); }
-Instruction cp_h() { return one_byte(0xBC, "\tcp h\n"); }
-Instruction ld_de_a() { return one_byte(0x12, "\tld (de),a\n"); }
-Instruction inc_de() { return one_byte(0x13, "\tinc de\n"); }
-Instruction ret() { return one_byte(0xC9, "\tret\n"); }
-Instruction inc_sp() { return one_byte(0x33, "\tinc SP\n"); }
+Instruction or_a() {
+    return one_byte(0xB7, "\tor a\n");
+}
+Instruction cp_h() {
+    return one_byte(0xBC, "\tcp h\n");
+}
+Instruction ld_de_a() {
+    return one_byte(0x12, "\tld (de),a\n");
+}
+Instruction inc_de() {
+    return one_byte(0x13, "\tinc de\n");
+}
+Instruction ret() {
+    return one_byte(0xC9, "\tret\n");
+}
+Instruction inc_sp() {
+    return one_byte(0x33, "\tinc SP\n");
+}
 
 Instruction jp_line_top(std::uint16_t line_top, int line) {
     return form({0xC3, lo(line_top), hi(line_top)}, "\tjp line", Decimal(line), "_top\n");
@@ -180,8 +223,12 @@ Instruction jp_cc_line_end(RoutineId kind, int line) {
         line_end_key);
 }
 
-Instruction db_decimal(std::uint8_t n) { return form({n}, "\t.db ", Decimal(n), "\n"); }
-Instruction db_hex(std::uint8_t n) { return form({n}, "\t.db 0x", Hex2(n), "\n"); }
+Instruction db_decimal(std::uint8_t n) {
+    return form({n}, "\t.db ", Decimal(n), "\n");
+}
+Instruction db_hex(std::uint8_t n) {
+    return form({n}, "\t.db 0x", Hex2(n), "\n");
+}
 Instruction db_character(std::uint8_t n) {
     return form({n}, "\t.db 0x", Hex2(n), " ; ", static_cast<char>(n), "\n");
 }

@@ -11,7 +11,9 @@ namespace tobz {
 
 namespace {
 
-RoutineId as_id(int matched) { return static_cast<RoutineId>(matched); }
+RoutineId as_id(int matched) {
+    return static_cast<RoutineId>(matched);
+}
 
 int call_unless_group(Compilation& compilation, RoutineId id) {
     return id == routine::none ? 0 : emit_module_call(compilation, id);
@@ -97,7 +99,8 @@ int compile_operand(Compilation& compilation, SourceCursor& cursor, RoutineId op
         return compile_function_operand(compilation, cursor, op, as_id(id), 2);
     }
     const char* variable = nullptr;
-    if (scan_variable(cursor, variable) >= 0) return compile_variable_operand(compilation, *variable, op);
+    if (scan_variable(cursor, variable) >= 0)
+        return compile_variable_operand(compilation, *variable, op);
     const int constant = scan_constant(cursor);
     if (constant < 0) return syntax_error;
     return compile_constant_operand(compilation, static_cast<std::uint8_t>(constant), op);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char control_toggle = '}';
 
-bool ends_string(SourceCursor cursor) { return at_line_end(cursor) || *cursor == '"'; }
+bool ends_string(SourceCursor cursor) {
+    return at_line_end(cursor) || *cursor == '"';
+}
 
 int count_string_bytes(SourceCursor cursor) {
     int count = 0;
@@ -30,7 +32,9 @@ int count_hex_pairs(SourceCursor cursor) {
     return count;
 }
 
-std::uint8_t count_byte(int count) { return static_cast<std::uint8_t>(count - 1); }
+std::uint8_t count_byte(int count) {
+    return static_cast<std::uint8_t>(count - 1);
+}
 
 }  // namespace
 

@@ -6,12 +6,11 @@ namespace tobz {
 namespace {
 
 constexpr const char* module_names[] = {
-    "?",       "abs",    "aread", "array", "array_get", "array_set", "beep",  "chr",
-    "clear",   "cls",    "cos",   "cursor", "deg",      "dim",       "div",   "dms",
-    "exp",     "grad",   "inkey", "input", "int",       "log",       "lprint", "mod",
-    "mul",     "on",     "pause", "peek",  "pi",        "poke",      "print", "printstr",
-    "read",    "rnd",    "sgn",   "sin",   "stop",      "troff",     "tron",  "val",
-    "wait",
+    "?",     "abs",   "aread",  "array", "array_get", "array_set", "beep", "chr", "clear",
+    "cls",   "cos",   "cursor", "deg",   "dim",       "div",       "dms",  "exp", "grad",
+    "inkey", "input", "int",    "log",   "lprint",    "mod",       "mul",  "on",  "pause",
+    "peek",  "pi",    "poke",   "print", "printstr",  "read",      "rnd",  "sgn", "sin",
+    "stop",  "troff", "tron",   "val",   "wait",
 };
 
 constexpr const char* inline_names[] = {
@@ -30,8 +29,12 @@ constexpr SignName label_signs[] = {
 // "#" "$" "%" "&" in sigil order.
 constexpr char sigil_letters[] = {'s', 'd', 'p', 'a'};
 
-char lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
-char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char lower(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+char upper(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
 }  // namespace
 

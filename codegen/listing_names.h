@@ -12,14 +12,14 @@ namespace tobz {
 
 // A generated name, held by value so that two of them can be alive at once.
 class ShortName {
-public:
+  public:
     ShortName() = default;
     void append(std::string_view text);
     void append(char ch);
     const char* c_str() const { return text_.data(); }
     std::string_view view() const { return {text_.data(), length_}; }
 
-private:
+  private:
     std::array<char, 16> text_{};
     std::uint8_t length_ = 0;
 };

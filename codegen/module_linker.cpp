@@ -19,8 +19,8 @@ std::span<const std::uint8_t> module_bytes(const RuntimeImage& runtime, RoutineI
 int append_module(Compilation& compilation, SymbolKey key) {
     const std::span<const std::uint8_t> bytes = module_bytes(compilation.runtime, key.second);
     if (!compilation.image.fits(bytes.size())) return program_too_large;
-    const int result =
-        compilation.symbols.define_symbol(key, compilation.image.current_address(), compilation.image);
+    const int result = compilation.symbols.define_symbol(key, compilation.image.current_address(),
+                                                         compilation.image);
     if (result < 0) return result;
     compilation.image.append(bytes);
     compilation.listing.write(routine_name(key.second), ":\n");
@@ -49,8 +49,8 @@ int list_symbols(Compilation& compilation, LinkFailure& failure) {
             failure.label = entry.key;
             return unknown_label;
         }
-        listing.write("; ", static_cast<char>(entry.key.first),
-                      static_cast<char>(entry.key.second), "\t0x", Hex4(entry.address), "\n");
+        listing.write("; ", static_cast<char>(entry.key.first), static_cast<char>(entry.key.second),
+                      "\t0x", Hex4(entry.address), "\n");
     }
     return 0;
 }

@@ -28,6 +28,8 @@ inline constexpr RoutineId jp_nc = 133;
 inline constexpr RoutineId jp_nz = 134;
 inline constexpr RoutineId jp_z = 135;
 
-constexpr bool is_inline(RoutineId id) { return (id & inline_flag) != 0; }
+constexpr bool is_inline(RoutineId id) {
+    return (id & inline_flag) != 0;
+}
 
 }  // namespace tobz::routine

@@ -11,8 +11,8 @@
 namespace tobz {
 
 struct RuntimeImage {
-    std::span<const std::uint8_t> common;                 // copied to image index 0
-    std::span<const runtime::ModuleBlock> modules;        // indexed by RoutineId; row 0 empty
+    std::span<const std::uint8_t> common;           // copied to image index 0
+    std::span<const runtime::ModuleBlock> modules;  // indexed by RoutineId; row 0 empty
 };
 
 // The runtime built from runtime/common.s and runtime/modules/*.s.

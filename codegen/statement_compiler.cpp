@@ -18,7 +18,9 @@ namespace {
 // A statement kind that is not at the cursor; the next kind is tried.
 constexpr int not_this_kind = 2;
 
-RoutineId as_id(int matched) { return static_cast<RoutineId>(matched); }
+RoutineId as_id(int matched) {
+    return static_cast<RoutineId>(matched);
+}
 
 int compile_comment(SourceCursor& cursor) {
     while (!at_line_end(cursor)) ++cursor;
@@ -78,7 +80,8 @@ int compile_condition(Compilation& compilation, SourceCursor& cursor, const Comp
 
 int compile_conditional_goto(Compilation& compilation, SourceCursor& cursor, RoutineId kind) {
     if (match_word(cursor, "^") >= 0) {
-        return emit(compilation, jp_cc_line_top(kind, compilation.line_top, compilation.line_number));
+        return emit(compilation,
+                    jp_cc_line_top(kind, compilation.line_top, compilation.line_number));
     }
     const char* label = nullptr;
     if (scan_label(cursor, label) < 0) return syntax_error;
@@ -97,8 +100,8 @@ int compile_if(Compilation& compilation, SourceCursor& cursor) {
 
 int compile_label_definition(Compilation& compilation, const char* label) {
     const SymbolKey key = label_key(label);
-    const int result =
-        compilation.symbols.define_symbol(key, compilation.image.current_address(), compilation.image);
+    const int result = compilation.symbols.define_symbol(key, compilation.image.current_address(),
+                                                         compilation.image);
     if (result < 0) return result;
     compilation.listing.write(label_name(key.first, key.second).view(), ":\n");
     return 0;
@@ -142,7 +145,8 @@ int try_data_and_names(Compilation& compilation, SourceCursor& cursor) {
     if (match_word(cursor, "{") >= 0) return compile_array_statement(compilation, cursor);
     if (match_word(cursor, "SQR") >= 0) return compile_array_statement(compilation, cursor);
     const char* variable = nullptr;
-    if (scan_variable(cursor, variable) >= 0) return compile_assignment(compilation, cursor, *variable);
+    if (scan_variable(cursor, variable) >= 0)
+        return compile_assignment(compilation, cursor, *variable);
     const char* label = nullptr;
     if (scan_label(cursor, label) >= 0) return compile_label_definition(compilation, label);
     // A sigil that started no label stays consumed, so "." is looked for after it.
@@ -152,9 +156,11 @@ int try_data_and_names(Compilation& compilation, SourceCursor& cursor) {
 
 int compile_statement(Compilation& compilation, SourceCursor& cursor) {
     if (match_word(cursor, "REM") >= 0) return compile_comment(cursor);
-    if (int result = try_keyword_tables(compilation, cursor); result != not_this_kind) return result;
+    if (int result = try_keyword_tables(compilation, cursor); result != not_this_kind)
+        return result;
     if (*cursor == '"') return compile_print_string(compilation, cursor);
-    if (int result = try_control_keywords(compilation, cursor); result != not_this_kind) return result;
+    if (int result = try_control_keywords(compilation, cursor); result != not_this_kind)
+        return result;
     return try_data_and_names(compilation, cursor);
 }
 

@@ -25,11 +25,15 @@ struct SymbolKey {
 };
 
 inline constexpr SymbolKey line_end_key{0xFF, 0xFF};
-constexpr SymbolKey module_key(RoutineId id) { return {0xFF, id}; }
+constexpr SymbolKey module_key(RoutineId id) {
+    return {0xFF, id};
+}
 inline SymbolKey label_key(const char* label) {
     return {static_cast<std::uint8_t>(label[0]), static_cast<std::uint8_t>(label[1])};
 }
-constexpr bool is_module_key(SymbolKey key) { return key.first == 0xFF && key.second != 0xFF; }
+constexpr bool is_module_key(SymbolKey key) {
+    return key.first == 0xFF && key.second != 0xFF;
+}
 
 inline constexpr std::int32_t no_fixup = -1;
 
@@ -46,7 +50,7 @@ struct FixupNode {
 };
 
 class SymbolTable {
-public:
+  public:
     // Every key the dialect can form: 4 sigils x 58 second characters, 40 modules, the line end.
     static constexpr std::size_t capacity = 4 * 58 + 40 + 1;
     // Every pending reference takes at least three image bytes (opcode and address).
@@ -67,7 +71,7 @@ public:
     std::span<const SymbolEntry> entries() const { return {entries_.data(), used_}; }
     std::size_t pending_fixups() const { return pending_; }
 
-private:
+  private:
     SymbolEntry* claim(SymbolKey key);
     std::int32_t slot_of(SymbolKey key) const;
     int take_fixup(SymbolEntry& entry, std::size_t where);

@@ -64,9 +64,11 @@ std::string base_name(std::string_view path) {
 
 // One compilation of one source text, its listing kept in memory or streamed to a file.
 class CompileRun {
-public:
+  public:
     CompileRun(std::string_view source, std::string_view source_path, const RuntimeImage& runtime)
-        : source_(source), path_(source_path), compilation_(std::make_unique<Compilation>(runtime)) {}
+        : source_(source),
+          path_(source_path),
+          compilation_(std::make_unique<Compilation>(runtime)) {}
     CompileRun(std::string_view source, std::string_view source_path, const RuntimeImage& runtime,
                OutputFile& listing_file)
         : source_(source),
@@ -75,7 +77,7 @@ public:
 
     CompileOutcome run();
 
-private:
+  private:
     int start_image();
     int compile_lines();
     int compile_line(std::string_view line);
@@ -175,7 +177,8 @@ int CompileRun::finish_image() {
         return fail_whole(linked, printed("%s:%c%c:%s\n", path_.c_str(), failure.label.first,
                                           failure.label.second, "unknown label"));
     }
-    if (linked < 0) return fail_whole(linked, path_ + ":" + std::string(error_message(linked)) + "\n");
+    if (linked < 0)
+        return fail_whole(linked, path_ + ":" + std::string(error_message(linked)) + "\n");
     write_size_line(c.listing, c.image.cursor());
     return 0;
 }
@@ -252,12 +255,14 @@ int run_tobz(int argc, const char* const* argv, std::string& out, std::string& e
         return 0;
     }
     std::string source;
-    if (!read_source(argv[1], source)) return report_file_failure(err, FileResult::cannot_open, argv[1]);
+    if (!read_source(argv[1], source))
+        return report_file_failure(err, FileResult::cannot_open, argv[1]);
     const std::string base = base_name(argument);
     const std::string listing_path = base + ".asm";
     const std::string hex_path = base + ".ihx";
     OutputFile listing;
-    if (!listing.open(listing_path)) return report_file_failure(err, FileResult::cannot_open, listing_path);
+    if (!listing.open(listing_path))
+        return report_file_failure(err, FileResult::cannot_open, listing_path);
     CompileRun run(source, argument, embedded_runtime(), listing);
     const CompileOutcome outcome = run.run();
     const bool listing_written = listing.close();

@@ -12,12 +12,12 @@ namespace tobz {
 inline constexpr std::size_t max_line_length = 255;
 
 class SourceLines {
-public:
+  public:
     explicit SourceLines(std::string_view text) : rest_(text) {}
     // The next line with its newline, if it has one; false at the end of the text.
     bool next(std::string_view& line);
 
-private:
+  private:
     std::string_view rest_;
 };
 
@@ -30,12 +30,12 @@ std::string_view without_newline(std::string_view line);
 
 // One line of at most max_line_length characters, its line end (CR LF at most) and a NUL.
 class LineBuffer {
-public:
+  public:
     // Copies a line of at most max_line_length characters (plus its line end).
     void load(std::string_view line);
     const char* start() const { return chars_.data(); }
 
-private:
+  private:
     std::array<char, max_line_length + 3> chars_{};
 };
 

@@ -45,7 +45,8 @@ std::string format_hex_records(std::span<const std::uint8_t> bytes, std::uint16_
     std::string text(records * record_frame + 2 * bytes.size() + end_record.size(), '\0');
     char* at = text.data();
     for (std::size_t offset = 0; offset < bytes.size(); offset += record_bytes) {
-        const std::size_t count = bytes.size() - offset < record_bytes ? bytes.size() - offset : record_bytes;
+        const std::size_t count =
+            bytes.size() - offset < record_bytes ? bytes.size() - offset : record_bytes;
         at = put_record(at, bytes.subspan(offset, count), (start + offset) & 0xFFFFu);
     }
     end_record.copy(at, end_record.size());

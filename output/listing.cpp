@@ -16,7 +16,7 @@ constexpr std::string_view db_next = ",0x";
 
 // One data line at a time, so the listing takes a whole line in one piece.
 class DbLine {
-public:
+  public:
     void add(std::uint8_t value) {
         const std::string_view lead = length_ == 0 ? db_first : db_next;
         lead.copy(chars_.data() + length_, lead.size());
@@ -31,7 +31,7 @@ public:
         return line;
     }
 
-private:
+  private:
     std::array<char, db_first.size() + 2 + (db_bytes_per_line - 1) * (db_next.size() + 2) + 1>
         chars_{};
     std::size_t length_ = 0;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The assembly listing as it grows, in image order, written through a buffer of fixed size. Streamed
-// to a file, the buffer is flushed when full and at the end, so memory stays bounded whatever the
-// program's size and the file of a failed compilation still holds everything up to the failing
-// construct. Kept in memory, full buffers are set aside and joined once at the end, rather than
-// one string that is copied each time it grows. Both ways the text is made by the same calls.
+// The assembly listing as it grows, in image order, written through a buffer of fixed size.
+// Streamed to a file, the buffer is flushed when full and at the end, so memory stays bounded
+// whatever the program's size and the file of a failed compilation still holds everything up to the
+// failing construct. Kept in memory, full buffers are set aside and joined once at the end, rather
+// than one string that is copied each time it grows. Both ways the text is made by the same calls.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ namespace tobz {
 class OutputFile;
 
 class Listing {
-public:
+  public:
     // In memory: text() is the whole listing.
     Listing() { buffer_.reserve(buffer_capacity); }
     // Streamed into file, which must stay open while the listing is written.
@@ -40,7 +40,7 @@ public:
     std::string text() const;
     std::string take();
 
-private:
+  private:
     void put(std::string_view text) {
         if (buffer_.size() + text.size() > buffer_capacity) pass_on();
         buffer_.append(text);

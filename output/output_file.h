@@ -11,7 +11,7 @@
 namespace tobz {
 
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -23,7 +23,7 @@ public:
     bool close();
     bool is_open() const { return file_ != nullptr; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };

@@ -15,7 +15,7 @@ namespace tobz {
 
 // As %d and %zu print it.
 class Decimal {
-public:
+  public:
     template <std::integral T>
     explicit Decimal(T value) {
         // Widened before negating, so the most negative value of T has a magnitude too.
@@ -33,7 +33,7 @@ public:
     }
     std::string_view view() const { return {digits_.data() + start_, digits_.size() - start_}; }
 
-private:
+  private:
     std::array<char, 24> digits_{};
     std::size_t start_ = 24;
 };
@@ -42,24 +42,24 @@ inline constexpr char lower_hex_digits[] = "0123456789abcdef";
 
 // As %02x prints a byte.
 class Hex2 {
-public:
+  public:
     explicit Hex2(std::uint8_t value)
         : digits_{lower_hex_digits[value >> 4], lower_hex_digits[value & 0x0F]} {}
     std::string_view view() const { return {digits_.data(), digits_.size()}; }
 
-private:
+  private:
     std::array<char, 2> digits_;
 };
 
 // As %04x prints a 16-bit value.
 class Hex4 {
-public:
+  public:
     explicit Hex4(std::uint16_t value)
         : digits_{lower_hex_digits[value >> 12], lower_hex_digits[(value >> 8) & 0x0F],
                   lower_hex_digits[(value >> 4) & 0x0F], lower_hex_digits[value & 0x0F]} {}
     std::string_view view() const { return {digits_.data(), digits_.size()}; }
 
-private:
+  private:
     std::array<char, 4> digits_;
 };
 

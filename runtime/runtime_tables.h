@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "target_map.h"
+#include "runtime/target_map.h"
 
 namespace tobz::runtime {
 

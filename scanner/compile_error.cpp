@@ -11,16 +11,11 @@ struct ErrorText {
 };
 
 constexpr ErrorText error_texts[] = {
-    {syntax_error, "syntax error"},
-    {wrong_hex_data, "wrong hex data"},
-    {wrong_string, "wrong string"},
-    {wrong_variable, "wrong variable"},
-    {wrong_constant, "wrong constant"},
-    {duplicate_label, "duplicate label"},
-    {unknown_label, "unknown label"},
-    {line_too_long, "line too long"},
-    {program_too_large, "program too large"},
-    {too_many_symbols, "too many symbols"},
+    {syntax_error, "syntax error"},           {wrong_hex_data, "wrong hex data"},
+    {wrong_string, "wrong string"},           {wrong_variable, "wrong variable"},
+    {wrong_constant, "wrong constant"},       {duplicate_label, "duplicate label"},
+    {unknown_label, "unknown label"},         {line_too_long, "line too long"},
+    {program_too_large, "program too large"}, {too_many_symbols, "too many symbols"},
 };
 
 }  // namespace

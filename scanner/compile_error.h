@@ -17,7 +17,8 @@ enum CompileError : int {
     unknown_label = -7,
     line_too_long = -8,      // a source line of more than max_line_length characters
     program_too_large = -9,  // the image would reach the system byte 0x790D
-    too_many_symbols = -10,  // symbol table or fixup pool full (sized so no valid program gets here)
+    too_many_symbols =
+        -10,  // symbol table or fixup pool full (sized so no valid program gets here)
 };
 
 // The message the driver prints for a code; "" for a code that is none of the above.

@@ -6,14 +6,22 @@ namespace tobz {
 
 namespace {
 
-unsigned char byte_at(SourceCursor cursor) { return static_cast<unsigned char>(*cursor); }
+unsigned char byte_at(SourceCursor cursor) {
+    return static_cast<unsigned char>(*cursor);
+}
 
-bool is_letter(unsigned char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+bool is_letter(unsigned char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
 
-bool is_label_sigil(unsigned char ch) { return ch >= '#' && ch <= '&'; }
+bool is_label_sigil(unsigned char ch) {
+    return ch >= '#' && ch <= '&';
+}
 
 // The second character of a label: a letter or one of ; < = > ? @ (0x3B-0x40).
-bool is_label_second(unsigned char ch) { return is_letter(ch) || (ch >= ';' && ch <= '@'); }
+bool is_label_second(unsigned char ch) {
+    return is_letter(ch) || (ch >= ';' && ch <= '@');
+}
 
 int hex_value(unsigned char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
@@ -71,12 +79,15 @@ int match_whole_word(SourceCursor& cursor, const char* text) {
 
 int match_table(SourceCursor& cursor, const KeywordEntry* table) {
     for (const KeywordEntry* row = table; row->text != nullptr; ++row) {
-        if (may_match(cursor, row->text) && match_whole_word(cursor, row->text) >= 0) return row->id;
+        if (may_match(cursor, row->text) && match_whole_word(cursor, row->text) >= 0)
+            return row->id;
     }
     return syntax_error;
 }
 
-int match_comma(SourceCursor& cursor) { return match_word(cursor, ","); }
+int match_comma(SourceCursor& cursor) {
+    return match_word(cursor, ",");
+}
 
 int scan_variable(SourceCursor& cursor, const char*& out) {
     const unsigned char ch = byte_at(cursor);
@@ -111,7 +122,9 @@ bool is_hex_digit(char ch) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-bool is_decimal_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_decimal_digit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 int scan_hex_byte(SourceCursor& cursor) {
     if (!is_hex_digit(*cursor)) {

@@ -27,7 +27,7 @@ struct KeywordEntry {
 // A keyword table and the set of characters its rows start with: a character that starts no row
 // rules out the whole table in one test, and most statements and operands start with one.
 class KeywordTable {
-public:
+  public:
     template <std::size_t N>
     constexpr explicit KeywordTable(const KeywordEntry (&rows)[N]) : rows_(rows) {
         for (const KeywordEntry& row : rows) {
@@ -47,7 +47,7 @@ public:
     }
     constexpr const KeywordEntry* rows() const { return rows_; }
 
-private:
+  private:
     const KeywordEntry* rows_;
     std::array<std::uint64_t, 4> first_{};
 };

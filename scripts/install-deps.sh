@@ -8,6 +8,7 @@ packages=(
   libz80ex-dev            # the simulator's Z80 CPU
   libstb-dev              # PNG output of the simulator (stb_image_write)
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes
+  clang-format            # the house style, checked by CI
 )
 missing=()
 for p in "${packages[@]}"; do

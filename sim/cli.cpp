@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "cli.h"
+#include "sim/cli.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,13 +9,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "hex.h"
-#include "keys.h"
-#include "machine.h"
-#include "png.h"
-#include "profile.h"
-#include "source_map.h"
-#include "wav.h"
+#include "sim/hex.h"
+#include "sim/keys.h"
+#include "sim/machine.h"
+#include "sim/png.h"
+#include "sim/profile.h"
+#include "sim/source_map.h"
+#include "sim/wav.h"
 
 namespace tobz::sim {
 
@@ -84,7 +84,8 @@ bool set_option(Options& o, const std::string& name, const std::string& value, s
     if (name == "--break-at") return number(~0ull) && (o.break_at = n, true);
     if (name == "--scale") return number(64) && n >= 1 && (o.scale = static_cast<int>(n), true);
     if (name == "--clock") return number(~0ull) && n > 0 && (o.clock = n, true);
-    if (name == "--sample-rate") return number(1'000'000) && n > 0 && (o.sample_rate = static_cast<std::uint32_t>(n), true);
+    if (name == "--sample-rate")
+        return number(1'000'000) && n > 0 && (o.sample_rate = static_cast<std::uint32_t>(n), true);
     if (name == "--keys") return o.key_files.push_back(value), true;
     if (name == "--key") return o.key_lines.push_back(value), true;
     if (name == "--png") return o.png = value, true;
@@ -93,10 +94,14 @@ bool set_option(Options& o, const std::string& name, const std::string& value, s
     if (name == "--listing") return o.listing = value, true;
     if (name == "--trace-ports") return o.trace_ports = value, true;
     if (name == "--font") {
-        if (value == "default") o.font = FontPlacement::model_default;
-        else if (value == "other") o.font = FontPlacement::other_bank;
-        else if (value == "none") o.font = FontPlacement::none;
-        else return error = "--font takes default, other or none", false;
+        if (value == "default")
+            o.font = FontPlacement::model_default;
+        else if (value == "other")
+            o.font = FontPlacement::other_bank;
+        else if (value == "none")
+            o.font = FontPlacement::none;
+        else
+            return error = "--font takes default, other or none", false;
         return true;
     }
     error = "unknown option " + name;
@@ -142,8 +147,10 @@ bool parse_args(const std::vector<std::string>& args, Options& o, std::string& e
             if (!set_option(o, name, *value, error)) return false;
             continue;
         }
-        if (!name.empty() && name[0] == '-' && name != "-") return error = "unknown option " + name, false;
-        if (!o.image.empty()) return error = "only one image, please: " + o.image + " and " + name, false;
+        if (!name.empty() && name[0] == '-' && name != "-")
+            return error = "unknown option " + name, false;
+        if (!o.image.empty())
+            return error = "only one image, please: " + o.image + " and " + name, false;
         o.image = name;
     }
     if (o.help) return true;
@@ -182,30 +189,42 @@ std::string located(const std::string& path, const std::string& error) {
 // One past the highest byte the image loads.
 unsigned image_end(const HexImage& image) {
     unsigned end = 0;
-    for (const auto& s : image.segments) end = std::max(end, s.address + static_cast<unsigned>(s.bytes.size()));
+    for (const auto& s : image.segments)
+        end = std::max(end, s.address + static_cast<unsigned>(s.bytes.size()));
     return end;
 }
 
 std::string how_it_ended(const Machine& m, const RunResult& r) {
     switch (r.reason) {
-        case StopReason::returned: return "the program returned to the system";
-        case StopReason::tstate_limit: return "T-state limit reached at " + hex4(r.pc);
+        case StopReason::returned:
+            return "the program returned to the system";
+        case StopReason::tstate_limit:
+            return "T-state limit reached at " + hex4(r.pc);
         case StopReason::halt:
-            return m.interrupts_enabled() ? "HALT at " + hex4(r.pc) + ", waiting for an interrupt this machine never raises"
-                                          : "HALT with interrupts disabled at " + hex4(r.pc);
-        case StopReason::rom_window_exec: return "execution inside the ROM window at " + hex4(r.pc);
-        case StopReason::unknown_rom_entry: return "jump to ROM address " + hex4(r.pc) + ", which has no stand-in";
-        case StopReason::key_wait: return "ROM 0xBCFD waits for a key and the key script has no press left";
+            return m.interrupts_enabled()
+                       ? "HALT at " + hex4(r.pc) +
+                             ", waiting for an interrupt this machine never raises"
+                       : "HALT with interrupts disabled at " + hex4(r.pc);
+        case StopReason::rom_window_exec:
+            return "execution inside the ROM window at " + hex4(r.pc);
+        case StopReason::unknown_rom_entry:
+            return "jump to ROM address " + hex4(r.pc) + ", which has no stand-in";
+        case StopReason::key_wait:
+            return "ROM 0xBCFD waits for a key and the key script has no press left";
     }
     return "?";
 }
 
 int status_of(StopReason reason) {
     switch (reason) {
-        case StopReason::returned: return exit_ended;
-        case StopReason::tstate_limit: return exit_limit;
-        case StopReason::key_wait: return exit_key_wait;
-        default: return exit_fault;
+        case StopReason::returned:
+            return exit_ended;
+        case StopReason::tstate_limit:
+            return exit_limit;
+        case StopReason::key_wait:
+            return exit_key_wait;
+        default:
+            return exit_fault;
     }
 }
 
@@ -250,7 +269,8 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
     }
     for (const auto& line : o.key_lines) {
         std::string error;
-        if (!keys.parse(line, error)) return message = "--key '" + line + "': " + error.substr(error.find(':') + 2), false;
+        if (!keys.parse(line, error))
+            return message = "--key '" + line + "': " + error.substr(error.find(':') + 2), false;
     }
     if (o.break_at) keys.set_break(*o.break_at);
     return true;
@@ -259,8 +279,9 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
 void write_port_trace(const Machine& m, std::ostream& file) {
     char buf[64];
     for (const auto& e : m.port_trace()) {
-        std::snprintf(buf, sizeof buf, "%llu %s 0x%02X 0x%02X\n", static_cast<unsigned long long>(e.tstate),
-                      e.write ? "out" : "in", e.port, e.value);
+        std::snprintf(buf, sizeof buf, "%llu %s 0x%02X 0x%02X\n",
+                      static_cast<unsigned long long>(e.tstate), e.write ? "out" : "in", e.port,
+                      e.value);
         file << buf;
     }
 }
@@ -270,16 +291,21 @@ void write_port_trace(const Machine& m, std::ostream& file) {
 std::string help_text() {
     std::string text =
         "usage: tobz-sim [options] IMAGE.ihx\n"
-        "Runs a tobz image on a simulated pocket computer: calls 0x0100 and runs until the program\n"
-        "returns, then prints the display. With IMAGE.asm beside the image, names source lines.\n\n";
+        "Runs a tobz image on a simulated pocket computer: calls 0x0100 and runs until the "
+        "program\n"
+        "returns, then prints the display. With IMAGE.asm beside the image, names source "
+        "lines.\n\n";
     for (const auto& row : option_rows) {
-        std::string left = std::string("  ") + row.name + (row.argument ? std::string(" ") + row.argument : "");
+        std::string left =
+            std::string("  ") + row.name + (row.argument ? std::string(" ") + row.argument : "");
         left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
         text += left + row.help + "\n";
     }
     text +=
-        "\nexit status: 0 the program ended, 1 usage, 2 unreadable or malformed input, 3 T-state limit,\n"
-        "4 machine fault, 5 --expect-screen mismatch, 6 waiting for a key the script never presses\n";
+        "\nexit status: 0 the program ended, 1 usage, 2 unreadable or malformed input, 3 T-state "
+        "limit,\n"
+        "4 machine fault, 5 --expect-screen mismatch, 6 waiting for a key the script never "
+        "presses\n";
     return text;
 }
 
@@ -287,7 +313,8 @@ namespace {
 
 // Reads the listing beside the image (or the one named); a listing that cannot serve is only a
 // warning unless the user named it. Returns false with the exit status when the run must not go on.
-bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool& have_map, Run& run) {
+bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool& have_map,
+                  Run& run) {
     have_map = false;
     if (o.no_listing) return true;
     const std::string path = o.listing.empty() ? beside(o.image, ".asm") : o.listing;
@@ -300,8 +327,8 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
     have_map = map.parse(text, error);
     if (have_map && map.image_end() != image_end(image)) {
         have_map = false;
-        error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) + ", the image at " +
-                hex4(image_end(image)) + ")";
+        error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) +
+                ", the image at " + hex4(image_end(image)) + ")";
     }
     if (have_map) return true;
     if (!o.listing.empty()) {
@@ -326,20 +353,24 @@ void warn_stray_ports(const Machine& m, std::ostream& err) {
     if (!first) return;
     char buf[160];
     std::snprintf(buf, sizeof buf,
-                  "tobz-sim: warning: %llu accesses to ports this model lacks; first: %s 0x%02X (value 0x%02X) at "
+                  "tobz-sim: warning: %llu accesses to ports this model lacks; first: %s 0x%02X "
+                  "(value 0x%02X) at "
                   "T-state %llu\n",
-                  static_cast<unsigned long long>(m.stray_port_accesses()), first->write ? "out" : "in", first->port,
-                  first->value, static_cast<unsigned long long>(first->tstate));
+                  static_cast<unsigned long long>(m.stray_port_accesses()),
+                  first->write ? "out" : "in", first->port, first->value,
+                  static_cast<unsigned long long>(first->tstate));
     err << buf;
 }
 
-void print_summary(const Options& o, const Machine& m, const RunResult& result, const SourceMap* map,
-                   std::ostream& out) {
+void print_summary(const Options& o, const Machine& m, const RunResult& result,
+                   const SourceMap* map, std::ostream& out) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "T-states: %llu (%.6f s at %llu Hz)\n", static_cast<unsigned long long>(result.tstates),
+    std::snprintf(buf, sizeof buf, "T-states: %llu (%.6f s at %llu Hz)\n",
+                  static_cast<unsigned long long>(result.tstates),
                   static_cast<double>(result.tstates) / static_cast<double>(o.clock),
                   static_cast<unsigned long long>(o.clock));
-    out << buf << "model: " << int(o.model) << "\n" << "end: " << how_it_ended(m, result) << "\n";
+    out << buf << "model: " << int(o.model) << "\n"
+        << "end: " << how_it_ended(m, result) << "\n";
     if (map) out << "source line: " << where_in_source(m, *map) << "\n";
 }
 
@@ -348,7 +379,8 @@ int write_outputs(const Options& o, const Machine& m, int status, Run& run) {
     if (!o.png.empty() && !write_png(o.png, render_picture(m.screen(), o.scale)))
         status = run.fail(exit_bad_input, o.png + ": cannot write the picture");
     if (!o.wav.empty() &&
-        !write_wav(o.wav, speaker_samples(m.speaker_edges(), m.tstates(), o.clock, o.sample_rate), o.sample_rate))
+        !write_wav(o.wav, speaker_samples(m.speaker_edges(), m.tstates(), o.clock, o.sample_rate),
+                   o.sample_rate))
         status = run.fail(exit_bad_input, o.wav + ": cannot write the sound");
     if (!o.trace_ports.empty()) {
         std::ofstream file(o.trace_ports);
@@ -359,7 +391,8 @@ int write_outputs(const Options& o, const Machine& m, int status, Run& run) {
 }
 
 // On a difference, names the first row that differs and shows both versions of it.
-bool screen_matches(const std::string& expected, const std::string& art, const std::string& name, std::ostream& err) {
+bool screen_matches(const std::string& expected, const std::string& art, const std::string& name,
+                    std::ostream& err) {
     const auto want = rows_of(normalise_art(expected));
     const auto got = rows_of(normalise_art(art));
     if (want == got) return true;
@@ -377,7 +410,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     Options o;
     std::string error;
     if (!parse_args(args, o, error)) {
-        err << "tobz-sim: " << error << "\n" << "try 'tobz-sim --help'\n";
+        err << "tobz-sim: " << error << "\n"
+            << "try 'tobz-sim --help'\n";
         return exit_usage;
     }
     Run run{o, out, err};
@@ -390,7 +424,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     SourceMap map;
     bool have_map = false;
     if (!read_listing(o, image, map, have_map, run)) return exit_bad_input;
-    if (o.profile && !have_map) err << "tobz-sim: warning: --profile needs the listing beside the image\n";
+    if (o.profile && !have_map)
+        err << "tobz-sim: warning: --profile needs the listing beside the image\n";
     std::string expected;
     if (!o.expect_screen.empty() && !read_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
@@ -407,14 +442,16 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     if (profiler) profiler->finish(machine.tstates());
 
     int status = status_of(result.reason);
-    if (status != exit_ended) err << "tobz-sim: " << o.image << ": " << how_it_ended(machine, result) << "\n";
+    if (status != exit_ended)
+        err << "tobz-sim: " << o.image << ": " << how_it_ended(machine, result) << "\n";
     warn_stray_ports(machine, err);
     const std::string art = machine.screen_art();
     if (!o.quiet) out << art;
     if (o.summary) print_summary(o, machine, result, have_map ? &map : nullptr, out);
     if (profiler) out << profiler->report(result.tstates);
     status = write_outputs(o, machine, status, run);
-    if (!o.expect_screen.empty() && !screen_matches(expected, art, o.expect_screen, err) && status == exit_ended)
+    if (!o.expect_screen.empty() && !screen_matches(expected, art, o.expect_screen, err) &&
+        status == exit_ended)
         status = exit_mismatch;
     return status;
 }

@@ -9,13 +9,13 @@
 namespace tobz::sim {
 
 enum ExitStatus : int {
-    exit_ended = 0,        // the program returned to the system
-    exit_usage = 1,        // bad command line
-    exit_bad_input = 2,    // an input file is unreadable or malformed
-    exit_limit = 3,        // the T-state limit ran out
-    exit_fault = 4,        // HALT, execution in the ROM window, an unknown ROM entry
-    exit_mismatch = 5,     // --expect-screen differs
-    exit_key_wait = 6,     // the program waits for a key and the script has no press left
+    exit_ended = 0,      // the program returned to the system
+    exit_usage = 1,      // bad command line
+    exit_bad_input = 2,  // an input file is unreadable or malformed
+    exit_limit = 3,      // the T-state limit ran out
+    exit_fault = 4,      // HALT, execution in the ROM window, an unknown ROM entry
+    exit_mismatch = 5,   // --expect-screen differs
+    exit_key_wait = 6,   // the program waits for a key and the script has no press left
 };
 
 inline constexpr unsigned long long default_cli_limit = 1'000'000'000;

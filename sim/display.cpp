@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "display.h"
+#include "sim/display.h"
 
 #include <span>
 
@@ -36,16 +36,23 @@ struct PortRole {
     bool readable;
 };
 
-constexpr PortRole split_ports[] = {{0x58, 0, false, true}, {0x5A, 0, true, false}, {0x5B, 0, true, true}};
-constexpr PortRole two_chip_ports[] = {{0x50, -1, false, true}, {0x56, 0, true, false}, {0x57, 0, true, true},
-                                       {0x5A, 1, true, false},  {0x5B, 1, true, true}};
+constexpr PortRole split_ports[] = {
+    {0x58, 0, false, true}, {0x5A, 0, true, false}, {0x5B, 0, true, true}};
+constexpr PortRole two_chip_ports[] = {{0x50, -1, false, true},
+                                       {0x56, 0, true, false},
+                                       {0x57, 0, true, true},
+                                       {0x5A, 1, true, false},
+                                       {0x5B, 1, true, true}};
 constexpr PortRole nibble_ports[] = {{0x40, 0, false, true}, {0x41, 0, true, true}};
 
 std::span<const PortRole> ports_of(Kind kind) {
     switch (kind) {
-        case Kind::split_one_chip: return split_ports;
-        case Kind::two_chips: return two_chip_ports;
-        case Kind::nibble_addressed: return nibble_ports;
+        case Kind::split_one_chip:
+            return split_ports;
+        case Kind::two_chips:
+            return two_chip_ports;
+        case Kind::nibble_addressed:
+            return nibble_ports;
     }
     return {};
 }
@@ -71,7 +78,8 @@ ColumnPlace column_place(std::uint8_t model, int logical_column) {
             if (p < 72) return {1, line, p - 60};
             if (p < 83) return {1, line + 4, 83 - p};
             return {0, line + 4, 143 - p};
-        case Kind::nibble_addressed: return {0, line, p};
+        case Kind::nibble_addressed:
+            return {0, line, p};
     }
     return {0, 0, 0};
 }
@@ -88,13 +96,18 @@ void Display::command(int chip_mask, std::uint8_t value) {
         if (!(chip_mask & (1 << chip))) continue;
         auto& c = chips_[chip];
         if (kind_of(model_) == Kind::nibble_addressed) {
-            if (value < 0x10) c.set_column((c.column() & 0xF0) | value);
-            else if (value < 0x20) c.set_column(((value & 0x0F) << 4) | (c.column() & 0x0F));
-            else if ((value & 0xF0) == 0xB0) c.set_page(value & 0x0F);
+            if (value < 0x10)
+                c.set_column((c.column() & 0xF0) | value);
+            else if (value < 0x20)
+                c.set_column(((value & 0x0F) << 4) | (c.column() & 0x0F));
+            else if ((value & 0xF0) == 0xB0)
+                c.set_page(value & 0x0F);
             continue;  // other commands (0x70 and the like) set nothing we model
         }
-        if ((value & 0xC0) == 0x40) c.set_column(value & 0x3F);
-        else if ((value & 0xC0) == 0x80) c.set_page(value & 0x07);
+        if ((value & 0xC0) == 0x40)
+            c.set_column(value & 0x3F);
+        else if ((value & 0xC0) == 0x80)
+            c.set_page(value & 0x07);
         // 0xF8 and other commands set nothing we model
     }
 }

@@ -14,7 +14,7 @@ namespace tobz::sim {
 // One controller chip: pages of column bytes, a column counter that moves on after every data
 // access, and the output latch that makes the first read after addressing a dummy.
 class DisplayController {
-public:
+  public:
     static constexpr int pages = 8;
     static constexpr int max_columns = 256;
 
@@ -29,7 +29,7 @@ public:
     int column() const { return column_; }
     int columns() const { return columns_; }
 
-private:
+  private:
     static int index(int page, int column) { return page * max_columns + column; }
     int columns_;
     int page_ = 0;
@@ -48,7 +48,7 @@ ColumnPlace column_place(std::uint8_t model, int logical_column);
 
 // The display of one model: its controllers and the ports that reach them.
 class Display {
-public:
+  public:
     explicit Display(std::uint8_t model);
 
     // Port accesses; `handled` tells whether the port belongs to this model's display.
@@ -65,7 +65,7 @@ public:
     // the models 2 and up, so that the runtime's wait on it is exercised.
     static constexpr std::uint64_t busy_tstates = 12;
 
-private:
+  private:
     void command(int chip_mask, std::uint8_t value);
     std::uint8_t model_;
     int chip_count_;

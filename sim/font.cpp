@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's character font, drawn here as 5 × 7 pixel art. The runtime finds it by the
 // column bytes of the digit zero, so that pattern appears once in the whole bank, at code 0x30.
-#include "font.h"
+#include "sim/font.h"
 
 #include <algorithm>
 
@@ -122,7 +122,8 @@ std::array<std::uint8_t, 5> columns_of(const GlyphArt& g) {
     std::array<std::uint8_t, 5> cols{};
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col)
-            if (g.rows[row][col] == '#') cols[col] = static_cast<std::uint8_t>(cols[col] | (1 << row));
+            if (g.rows[row][col] == '#')
+                cols[col] = static_cast<std::uint8_t>(cols[col] | (1 << row));
     return cols;
 }
 
@@ -131,11 +132,15 @@ std::array<std::uint8_t, 5> columns_of(const GlyphArt& g) {
 std::array<std::uint8_t, 5> code_box(int code) {
     std::array<std::uint8_t, 5> cols{0x7F, 0x41, 0x41, 0x41, 0x7F};
     for (int bit = 0; bit < 4; ++bit)
-        if (code & (1 << bit)) cols[1 + bit % 3] = static_cast<std::uint8_t>(cols[1 + bit % 3] | (bit < 3 ? 0x08 : 0x14));
+        if (code & (1 << bit))
+            cols[1 + bit % 3] =
+                static_cast<std::uint8_t>(cols[1 + bit % 3] | (bit < 3 ? 0x08 : 0x14));
     return cols;
 }
 
-bool drawn_as_box(int code) { return code >= 0x7B && code != 0x7E; }
+bool drawn_as_box(int code) {
+    return code >= 0x7B && code != 0x7E;
+}
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "hex.h"
-#include "text_lines.h"
+#include "sim/hex.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "sim/text_lines.h"
 
 namespace tobz::sim {
 namespace {
@@ -90,7 +91,8 @@ bool parse_hex(std::string_view text, HexImage& image, HexError& error) {
             ended = true;
             continue;
         }
-        if (type != 0x00) return fail("record type " + hex2(type) + " is not supported (only 00 and 01)");
+        if (type != 0x00)
+            return fail("record type " + hex2(type) + " is not supported (only 00 and 01)");
         if (count == 0) continue;
         if (address + count > ram_end)
             return fail("data at " + hex4(address) + "-" + hex4(address + count - 1) +
@@ -115,7 +117,8 @@ bool load_hex_file(const std::string& path, HexImage& image, std::string& messag
     text << in.rdbuf();
     HexError error;
     if (parse_hex(text.str(), image, error)) return true;
-    // Appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string as an overlapping copy.
+    // Appended piece by piece: GCC 12 at -O3 misreads "literal" + std::string as an overlapping
+    // copy.
     message = path;
     if (error.line != 0) message.append(":").append(std::to_string(error.line));
     message.append(": ").append(error.message);

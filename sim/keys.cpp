@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "keys.h"
-#include "text_lines.h"
+#include "sim/keys.h"
 
 #include <algorithm>
 #include <charconv>
 #include <vector>
+
+#include "sim/text_lines.h"
 
 namespace tobz::sim {
 
@@ -13,12 +14,14 @@ void KeyScript::hold_key(std::uint8_t code, std::uint64_t from, std::uint64_t to
     presses_sorted_ = false;
 }
 
-void KeyScript::hold_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits, std::uint64_t from,
-                            std::uint64_t to) {
+void KeyScript::hold_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits,
+                            std::uint64_t from, std::uint64_t to) {
     matrix_.push_back({port, line, bits, from, to});
 }
 
-void KeyScript::set_break(std::uint64_t from) { break_from_ = std::min(break_from_, from); }
+void KeyScript::set_break(std::uint64_t from) {
+    break_from_ = std::min(break_from_, from);
+}
 
 void KeyScript::clear() {
     keys_.clear();
@@ -37,8 +40,9 @@ void KeyScript::sort_presses() {
     const std::size_t first_rest = press_order_.size();
     for (std::size_t i = 0; i < keys_.size(); ++i)
         if (!taken[i]) press_order_.push_back(i);
-    std::stable_sort(press_order_.begin() + static_cast<std::ptrdiff_t>(first_rest), press_order_.end(),
-                     [this](std::size_t a, std::size_t b) { return keys_[a].from < keys_[b].from; });
+    std::stable_sort(
+        press_order_.begin() + static_cast<std::ptrdiff_t>(first_rest), press_order_.end(),
+        [this](std::size_t a, std::size_t b) { return keys_[a].from < keys_[b].from; });
     presses_sorted_ = true;
 }
 
@@ -51,11 +55,14 @@ std::optional<std::uint8_t> KeyScript::key_down(std::uint64_t t) const {
 std::uint8_t KeyScript::matrix(std::uint8_t port, std::uint8_t line, std::uint64_t t) const {
     std::uint8_t bits = 0;
     for (const auto& m : matrix_)
-        if (m.port == port && (m.line & line) && m.from <= t && t < m.to) bits = static_cast<std::uint8_t>(bits | m.bits);
+        if (m.port == port && (m.line & line) && m.from <= t && t < m.to)
+            bits = static_cast<std::uint8_t>(bits | m.bits);
     return bits;
 }
 
-bool KeyScript::break_set(std::uint64_t t) const { return t >= break_from_; }
+bool KeyScript::break_set(std::uint64_t t) const {
+    return t >= break_from_;
+}
 
 std::optional<KeyScript::Press> KeyScript::take_press() {
     if (!presses_sorted_) sort_presses();
@@ -78,7 +85,6 @@ bool parse_number(std::string_view text, std::uint64_t& value) {
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, base);
     return ec == std::errc{} && end == body.data() + body.size();
 }
-
 
 namespace {
 
@@ -154,7 +160,8 @@ bool KeyScript::parse(std::string_view text, std::string& error) {
             if (verb == "key" && !byte(w.items[1], code)) return fail("key code must be 0-255");
             if (verb == "char") {
                 const std::string_view c = w.items[1];
-                if (c.size() != 3 || c[0] != '\'' || c[2] != '\'') return fail("expected a character as 'x'");
+                if (c.size() != 3 || c[0] != '\'' || c[2] != '\'')
+                    return fail("expected a character as 'x'");
                 auto k = key_for_character(static_cast<std::uint8_t>(c[1]));
                 if (!k) return fail("no key gives that character");
                 code = *k;
@@ -163,13 +170,17 @@ bool KeyScript::parse(std::string_view text, std::string& error) {
             hold_key(code, from, to);
         } else if (verb == "matrix") {
             std::uint8_t port = 0, line_mask = 0, bits = 0;
-            if (w.items.size() < 5) return fail("expected: matrix PORT LINE BITS FROM [TO|+LENGTH|on]");
-            if (!byte(w.items[1], port) || (port != 0x10 && port != 0x13)) return fail("matrix port must be 0x10 or 0x13");
-            if (!byte(w.items[2], line_mask) || !byte(w.items[3], bits)) return fail("line and bits must be 0-255");
+            if (w.items.size() < 5)
+                return fail("expected: matrix PORT LINE BITS FROM [TO|+LENGTH|on]");
+            if (!byte(w.items[1], port) || (port != 0x10 && port != 0x13))
+                return fail("matrix port must be 0x10 or 0x13");
+            if (!byte(w.items[2], line_mask) || !byte(w.items[3], bits))
+                return fail("line and bits must be 0-255");
             if (!interval(w, 4, from, to)) return fail("bad T-state interval");
             hold_matrix(port, line_mask, bits, from, to);
         } else if (verb == "break") {
-            if (w.items.size() != 2 || !parse_number(w.items[1], from)) return fail("expected: break FROM");
+            if (w.items.size() != 2 || !parse_number(w.items[1], from))
+                return fail("expected: break FROM");
             set_break(from);
         } else {
             return fail("unknown entry (key, char, matrix or break)");

@@ -18,7 +18,7 @@ bool parse_number(std::string_view text, std::uint64_t& value);
 inline constexpr std::uint64_t forever = ~std::uint64_t{0};
 
 class KeyScript {
-public:
+  public:
     // Key code `code` (as ROM 0xBE53 and 0xBCFD report it) is held from T-state `from` up to,
     // not including, `to`.
     void hold_key(std::uint8_t code, std::uint64_t from, std::uint64_t to);
@@ -49,7 +49,7 @@ public:
     // Makes every press count again, for a run that starts over with the same script.
     void rewind_presses() { next_press_ = 0; }
 
-private:
+  private:
     struct Held {
         std::uint8_t code;
         std::uint64_t from, to;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "machine.h"
+#include "sim/machine.h"
 
 #include <z80ex/z80ex.h>
 
 #include <algorithm>
 #include <iterator>
 
-#include "font.h"
-#include "hex.h"
+#include "sim/font.h"
+#include "sim/hex.h"
 
 namespace tobz::sim {
 
@@ -34,22 +34,35 @@ Z80EX_BYTE port_read(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
 void port_write(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* self) {
     static_cast<Machine*>(self)->on_port_write(static_cast<std::uint8_t>(port), value);
 }
-Z80EX_BYTE int_read(Z80EX_CONTEXT*, void*) { return 0xFF; }
+Z80EX_BYTE int_read(Z80EX_CONTEXT*, void*) {
+    return 0xFF;
+}
 
 bool port_of_machine(std::uint8_t model, std::uint8_t port) {
     switch (port) {
-        case 0x10: case 0x11: case 0x13: case 0x18: case 0x19: case 0x1F: return true;
-        case 0x67: return model == 2;
-        default: return false;  // the display's ports are the Display's to claim
+        case 0x10:
+        case 0x11:
+        case 0x13:
+        case 0x18:
+        case 0x19:
+        case 0x1F:
+            return true;
+        case 0x67:
+            return model == 2;
+        default:
+            return false;  // the display's ports are the Display's to claim
     }
 }
 
 int font_bank_of(const MachineConfig& config) {
     const int home = config.model == 0 ? 1 : 4;
     switch (config.font) {
-        case FontPlacement::model_default: return home;
-        case FontPlacement::other_bank: return home == 1 ? 4 : 1;
-        case FontPlacement::none: return -1;
+        case FontPlacement::model_default:
+            return home;
+        case FontPlacement::other_bank:
+            return home == 1 ? 4 : 1;
+        case FontPlacement::none:
+            return -1;
     }
     return -1;
 }
@@ -70,7 +83,8 @@ Machine::Machine(MachineConfig config)
     window_ = absent_bank_.data();
     select_bank(0);
     for (int page = rom_entry_area >> 8; page < 256; ++page) m1_flags_[page] = page_trap;
-    cpu_->ctx = z80ex_create(mem_read, this, mem_write, this, port_read, this, port_write, this, int_read, this);
+    cpu_->ctx = z80ex_create(mem_read, this, mem_write, this, port_read, this, port_write, this,
+                             int_read, this);
     set(Reg::SP, default_stack_top);
     ram_[model_cell] = config_.model;
 }
@@ -98,7 +112,8 @@ void Machine::select_bank(std::uint8_t bank) {
 }
 
 void Machine::load(std::uint16_t address, std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size() && address + i < rom_window; ++i) ram_[address + i] = bytes[i];
+    for (std::size_t i = 0; i < bytes.size() && address + i < rom_window; ++i)
+        ram_[address + i] = bytes[i];
 }
 
 void Machine::load(const HexImage& image) {
@@ -122,26 +137,46 @@ struct RegMap {
 
 RegMap map_reg(Reg r) {
     switch (r) {
-        case Reg::A: return {regAF, 1};
-        case Reg::F: return {regAF, 2};
-        case Reg::B: return {regBC, 1};
-        case Reg::C: return {regBC, 2};
-        case Reg::D: return {regDE, 1};
-        case Reg::E: return {regDE, 2};
-        case Reg::H: return {regHL, 1};
-        case Reg::L: return {regHL, 2};
-        case Reg::AF: return {regAF, 0};
-        case Reg::BC: return {regBC, 0};
-        case Reg::DE: return {regDE, 0};
-        case Reg::HL: return {regHL, 0};
-        case Reg::IX: return {regIX, 0};
-        case Reg::IY: return {regIY, 0};
-        case Reg::SP: return {regSP, 0};
-        case Reg::PC: return {regPC, 0};
-        case Reg::AF_: return {regAF_, 0};
-        case Reg::BC_: return {regBC_, 0};
-        case Reg::DE_: return {regDE_, 0};
-        case Reg::HL_: return {regHL_, 0};
+        case Reg::A:
+            return {regAF, 1};
+        case Reg::F:
+            return {regAF, 2};
+        case Reg::B:
+            return {regBC, 1};
+        case Reg::C:
+            return {regBC, 2};
+        case Reg::D:
+            return {regDE, 1};
+        case Reg::E:
+            return {regDE, 2};
+        case Reg::H:
+            return {regHL, 1};
+        case Reg::L:
+            return {regHL, 2};
+        case Reg::AF:
+            return {regAF, 0};
+        case Reg::BC:
+            return {regBC, 0};
+        case Reg::DE:
+            return {regDE, 0};
+        case Reg::HL:
+            return {regHL, 0};
+        case Reg::IX:
+            return {regIX, 0};
+        case Reg::IY:
+            return {regIY, 0};
+        case Reg::SP:
+            return {regSP, 0};
+        case Reg::PC:
+            return {regPC, 0};
+        case Reg::AF_:
+            return {regAF_, 0};
+        case Reg::BC_:
+            return {regBC_, 0};
+        case Reg::DE_:
+            return {regDE_, 0};
+        case Reg::HL_:
+            return {regHL_, 0};
     }
     return {regAF, 0};
 }
@@ -167,7 +202,9 @@ void Machine::set(Reg r, std::uint16_t value) {
     z80ex_set_reg(cpu_->ctx, m.reg, v);
 }
 
-bool Machine::interrupts_enabled() const { return z80ex_get_reg(cpu_->ctx, regIFF1) != 0; }
+bool Machine::interrupts_enabled() const {
+    return z80ex_get_reg(cpu_->ctx, regIFF1) != 0;
+}
 
 std::uint64_t Machine::now_in_op() const {
     return now_ + static_cast<std::uint64_t>(z80ex_op_tstate(cpu_->ctx));
@@ -210,7 +247,8 @@ void Machine::on_mem_write(std::uint16_t address, std::uint8_t value) {
 
 void Machine::trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray) {
     if (stray && !stray_count_++) first_stray_ = PortEvent{now_in_op(), port, value, write};
-    if (config_.port_trace == PortTrace::all || (stray && config_.port_trace == PortTrace::stray_only))
+    if (config_.port_trace == PortTrace::all ||
+        (stray && config_.port_trace == PortTrace::stray_only))
         ports_.push_back({now_in_op(), port, value, write});
 }
 
@@ -219,9 +257,16 @@ std::uint8_t Machine::on_port_read(std::uint8_t port) {
     std::uint8_t value = 0xFF;
     bool known = true;
     switch (port) {
-        case 0x10: case 0x13: value = keys_.matrix(port, key_line_, t); break;
-        case 0x19: value = bank_; break;
-        case 0x1F: value = keys_.break_set(t) ? 0x80 : 0x00; break;
+        case 0x10:
+        case 0x13:
+            value = keys_.matrix(port, key_line_, t);
+            break;
+        case 0x19:
+            value = bank_;
+            break;
+        case 0x1F:
+            value = keys_.break_set(t) ? 0x80 : 0x00;
+            break;
         default:
             known = port_of_machine(config_.model, port) || display_.in(port, t, value);
             if (!known) value = 0xFF;
@@ -233,17 +278,24 @@ std::uint8_t Machine::on_port_read(std::uint8_t port) {
 void Machine::on_port_write(std::uint8_t port, std::uint8_t value) {
     bool known = true;
     switch (port) {
-        case 0x11: key_line_ = value; break;
+        case 0x11:
+            key_line_ = value;
+            break;
         case 0x18: {
             const bool high = (value & 0x80) != 0;
-            if (high != speaker_high_ && config_.record_speaker) speaker_.push_back({now_in_op(), high});
+            if (high != speaker_high_ && config_.record_speaker)
+                speaker_.push_back({now_in_op(), high});
             speaker_high_ = high;
             break;
         }
-        case 0x19: select_bank(value); break;
+        case 0x19:
+            select_bank(value);
+            break;
         default:
-            if (port == 0x67 && config_.model == 2) port67_ = value;
-            else known = display_.out(port, value, now_in_op());
+            if (port == 0x67 && config_.model == 2)
+                port67_ = value;
+            else
+                known = display_.out(port, value, now_in_op());
     }
     trace_port(port, value, true, !known);
 }
@@ -263,7 +315,9 @@ std::array<std::uint8_t, 240> Machine::screen() const {
     return columns;
 }
 
-std::string Machine::screen_art() const { return render_art(screen()); }
+std::string Machine::screen_art() const {
+    return render_art(screen());
+}
 
 void Machine::watch_range(std::uint16_t low, std::uint16_t high) {
     for (auto& flags : m1_flags_) flags = static_cast<std::uint8_t>(flags & ~page_watch);
@@ -275,7 +329,9 @@ void Machine::watch_range(std::uint16_t low, std::uint16_t high) {
         m1_flags_[page] = static_cast<std::uint8_t>(m1_flags_[page] | page_watch);
 }
 
-std::optional<std::uint16_t> Machine::last_watched_fetch() const { return last_watched_; }
+std::optional<std::uint16_t> Machine::last_watched_fetch() const {
+    return last_watched_;
+}
 
 RunResult Machine::run_program(std::uint64_t tstate_limit) {
     set(Reg::SP, default_stack_top);
@@ -289,8 +345,9 @@ RunResult Machine::run_program(std::uint64_t tstate_limit) {
 void Machine::leave_halt() {
     Z80EX_CONTEXT* const ctx = cpu_->ctx;
     if (!z80ex_doing_halt(ctx)) return;
-    constexpr Z80_REG_T regs[] = {regAF, regBC, regDE, regHL, regAF_, regBC_, regDE_, regHL_, regIX,
-                                  regIY, regPC, regSP, regI, regR, regR7, regIM, regIFF1, regIFF2};
+    constexpr Z80_REG_T regs[] = {regAF,  regBC,  regDE, regHL, regAF_,  regBC_,
+                                  regDE_, regHL_, regIX, regIY, regPC,   regSP,
+                                  regI,   regR,   regR7, regIM, regIFF1, regIFF2};
     Z80EX_WORD saved[std::size(regs)];
     for (std::size_t i = 0; i < std::size(regs); ++i) saved[i] = z80ex_get_reg(ctx, regs[i]);
     z80ex_reset(ctx);
@@ -363,7 +420,8 @@ bool Machine::handle_event(int step_tstates, RunResult& stop) {
 
 void Machine::return_from_stand_in(std::uint64_t cost) {
     const std::uint16_t sp = get(Reg::SP);
-    const auto ret = static_cast<std::uint16_t>(read(sp) | (read(static_cast<std::uint16_t>(sp + 1)) << 8));
+    const auto ret =
+        static_cast<std::uint16_t>(read(sp) | (read(static_cast<std::uint16_t>(sp + 1)) << 8));
     set(Reg::SP, static_cast<std::uint16_t>(sp + 2));
     set(Reg::PC, ret);
     now_ += cost;
@@ -464,12 +522,18 @@ bool Machine::fill_cells() {
 
 const char* describe(StopReason reason) {
     switch (reason) {
-        case StopReason::returned: return "returned";
-        case StopReason::tstate_limit: return "T-state limit";
-        case StopReason::halt: return "HALT";
-        case StopReason::rom_window_exec: return "execution in the ROM window";
-        case StopReason::unknown_rom_entry: return "unknown ROM entry";
-        case StopReason::key_wait: return "waiting for a key";
+        case StopReason::returned:
+            return "returned";
+        case StopReason::tstate_limit:
+            return "T-state limit";
+        case StopReason::halt:
+            return "HALT";
+        case StopReason::rom_window_exec:
+            return "execution in the ROM window";
+        case StopReason::unknown_rom_entry:
+            return "unknown ROM entry";
+        case StopReason::key_wait:
+            return "waiting for a key";
     }
     return "?";
 }

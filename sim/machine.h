@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "keys.h"
+#include "sim/display.h"
+#include "sim/keys.h"
 
 namespace tobz::sim {
 
@@ -57,24 +57,24 @@ struct SystemByteWrite {
 };
 
 // Addresses of this machine that the runtime does not know but tests and tools may.
-inline constexpr std::uint16_t sentinel_address = 0xBFFF;    // return address pushed by call()
-inline constexpr std::uint16_t default_stack_top = 0xB000;   // SP at power-on and run_program
-inline constexpr std::uint16_t model_cell = 0xBF00;          // 0xBFD0 points here for models > 2
-inline constexpr std::uint16_t rom_entry_area = 0xB000;      // 0xB000-0xBFFF: the ROM's entries
+inline constexpr std::uint16_t sentinel_address = 0xBFFF;   // return address pushed by call()
+inline constexpr std::uint16_t default_stack_top = 0xB000;  // SP at power-on and run_program
+inline constexpr std::uint16_t model_cell = 0xBF00;         // 0xBFD0 points here for models > 2
+inline constexpr std::uint16_t rom_entry_area = 0xB000;     // 0xB000-0xBFFF: the ROM's entries
 inline constexpr int rom_banks = 8;
-inline constexpr std::uint16_t font_glyphs = 0xC000;         // glyph of code c at 0xC000 + 5c
+inline constexpr std::uint16_t font_glyphs = 0xC000;  // glyph of code c at 0xC000 + 5c
 
 // Fixed cost of each ROM stand-in, from reaching the entry to being back at the caller.
-inline constexpr std::uint64_t cost_model_query = 60;     // 0xBFD0
-inline constexpr std::uint64_t cost_fill_cells = 5000;    // 0xBFEE
-inline constexpr std::uint64_t cost_key_down = 200;       // 0xBE53
-inline constexpr std::uint64_t cost_key_char = 100;       // 0xBE56
-inline constexpr std::uint64_t cost_key_wait = 300;       // 0xBCFD, after the wait for the press
+inline constexpr std::uint64_t cost_model_query = 60;   // 0xBFD0
+inline constexpr std::uint64_t cost_fill_cells = 5000;  // 0xBFEE
+inline constexpr std::uint64_t cost_key_down = 200;     // 0xBE53
+inline constexpr std::uint64_t cost_key_char = 100;     // 0xBE56
+inline constexpr std::uint64_t cost_key_wait = 300;     // 0xBCFD, after the wait for the press
 
 struct HexImage;
 
 class Machine {
-public:
+  public:
     explicit Machine(MachineConfig config = {});
     ~Machine();
     Machine(const Machine&) = delete;
@@ -132,7 +132,7 @@ public:
     std::uint8_t on_port_read(std::uint8_t port);
     void on_port_write(std::uint8_t port, std::uint8_t value);
 
-private:
+  private:
     struct Cpu;
     std::uint64_t now_in_op() const;
     void trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray);

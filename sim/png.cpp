@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "png.h"
+#include "sim/png.h"
 
 #include <stb_image_write.h>
 
@@ -14,7 +14,9 @@ constexpr int line_gap = 2;
 // The glass leaves out every sixth physical column, so characters stand apart: 120 logical
 // columns take 143 places.
 constexpr int places = 143;
-int place_of(int x) { return x + x / 5; }
+int place_of(int x) {
+    return x + x / 5;
+}
 }  // namespace
 
 Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) {
@@ -23,7 +25,8 @@ Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) 
     p.width = (places + 2 * margin) * scale;
     p.height = (14 + line_gap + 2 * margin) * scale;
     p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
-    for (std::size_t i = 0; i < p.rgb.size(); i += 3) std::copy(ground, ground + 3, p.rgb.begin() + i);
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3)
+        std::copy(ground, ground + 3, p.rgb.begin() + i);
     // Dots leave a one-pixel seam at larger scales, as the glass of a dot-matrix display does.
     const int dot = scale >= 3 ? scale - 1 : scale;
     for (int line = 0; line < 2; ++line)
@@ -35,7 +38,8 @@ Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) 
                 const int top = (margin + 7 * line + row + line * line_gap) * scale;
                 for (int dy = 0; dy < dot; ++dy)
                     for (int dx = 0; dx < dot; ++dx) {
-                        const std::size_t at = (static_cast<std::size_t>(top + dy) * p.width + left + dx) * 3;
+                        const std::size_t at =
+                            (static_cast<std::size_t>(top + dy) * p.width + left + dx) * 3;
                         std::copy(colour, colour + 3, p.rgb.begin() + at);
                     }
             }
@@ -43,7 +47,8 @@ Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) 
 }
 
 bool write_png(const std::string& path, const Picture& picture) {
-    return stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3) != 0;
+    return stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
+                          picture.width * 3) != 0;
 }
 
 }  // namespace tobz::sim

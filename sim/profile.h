@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
-#include "source_map.h"
+#include "sim/machine.h"
+#include "sim/source_map.h"
 
 namespace tobz::sim {
 
 class LineProfiler : public Machine::Observer {
-public:
+  public:
     explicit LineProfiler(const SourceMap& map);
     void step(std::uint16_t pc, std::uint64_t tstates) override;
     void finish(std::uint64_t tstates);  // counts the last stretch
@@ -27,7 +27,7 @@ public:
     // The report: one row per line with T-states, a share and the source text.
     std::string report(std::uint64_t total) const;
 
-private:
+  private:
     const SourceMap& map_;
     std::vector<std::uint64_t> per_line_;
     std::uint64_t startup_ = 0;

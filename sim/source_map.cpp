@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "source_map.h"
-#include "text_lines.h"
+#include "sim/source_map.h"
 
 #include <algorithm>
 #include <charconv>
 
+#include "sim/text_lines.h"
+
 namespace tobz::sim {
 namespace {
 
-bool starts(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 // Forms with an operand that makes them longer than one byte; everything else the compiler
 // writes is a one-byte instruction.
@@ -18,15 +21,15 @@ struct SizedForm {
 };
 
 constexpr SizedForm sized_forms[] = {
-    {"call ", 3},      {"jp ", 3},        {"ld (#datap),hl", 4}, {"ld a,(#", 3}, {"ld (#", 3},
-    {"ld hl,#", 3},    {"ld a,#", 2},     {"ld h,#", 2},         {"add #", 2},   {"sub #", 2},
-    {"and #", 2},      {"or #", 2},
+    {"call ", 3}, {"jp ", 3},     {"ld (#datap),hl", 4}, {"ld a,(#", 3},
+    {"ld (#", 3}, {"ld hl,#", 3}, {"ld a,#", 2},         {"ld h,#", 2},
+    {"add #", 2}, {"sub #", 2},   {"and #", 2},          {"or #", 2},
 };
 
 constexpr std::string_view one_byte_forms[] = {
-    "push af", "pop af", "ld h,a", "ld h,(hl)", "xor a", "inc a", "dec a", "add h", "sub h",
-    "and h", "or h", "add (hl)", "sub (hl)", "and (hl)", "or (hl)", "or a", "cp h", "ld (de),a",
-    "inc de", "ret", "inc SP",
+    "push af", "pop af", "ld h,a", "ld h,(hl)", "xor a",    "inc a",    "dec a",
+    "add h",   "sub h",  "and h",  "or h",      "add (hl)", "sub (hl)", "and (hl)",
+    "or (hl)", "or a",   "cp h",   "ld (de),a", "inc de",   "ret",      "inc SP",
 };
 
 // Numbers of the label forms line%d_top and line%d_last.
@@ -78,7 +81,9 @@ struct SourceMap::Walk {
         const std::string_view n = line.substr(7);
         std::from_chars(n.data(), n.data() + n.size(), bytes);
         sized = true;
-        return 0x0100 + bytes == address ? "" : "the listing's size line disagrees with its instructions";
+        return 0x0100 + bytes == address
+                   ? ""
+                   : "the listing's size line disagrees with its instructions";
     }
 
     std::string label(std::string_view name) {

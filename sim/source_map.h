@@ -12,14 +12,14 @@
 namespace tobz::sim {
 
 struct SourceLine {
-    int number = 0;     // the physical line number of line%d_top
-    std::string text;   // the echoed source, as the listing repeats it
+    int number = 0;    // the physical line number of line%d_top
+    std::string text;  // the echoed source, as the listing repeats it
     std::uint16_t top = 0;
     std::uint16_t last = 0;  // line%d_last: one past the line's code
 };
 
 class SourceMap {
-public:
+  public:
     // Returns false and sets `error` ("line N: ...") when the listing cannot be walked.
     bool parse(std::string_view listing, std::string& error);
 
@@ -28,9 +28,9 @@ public:
     const SourceLine* line_at(std::uint16_t address) const;
     std::uint16_t user_start() const { return user_start_; }
     std::uint16_t user_end() const { return user_end_; }  // address of the closing jump
-    unsigned image_end() const { return image_end_; }  // one past the last byte
+    unsigned image_end() const { return image_end_; }     // one past the last byte
 
-private:
+  private:
     struct Walk;
     std::vector<SourceLine> lines_;
     std::uint16_t user_start_ = 0;

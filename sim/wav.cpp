@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "wav.h"
+#include "sim/wav.h"
 
 #include <fstream>
 
@@ -9,18 +9,21 @@ namespace {
 constexpr std::int16_t high_level = 16000;  // low is silence, so a quiet speaker gives silence
 }
 
-std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges, std::uint64_t end_tstate,
-                                          std::uint64_t clock_hz, std::uint32_t sample_rate) {
+std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges,
+                                          std::uint64_t end_tstate, std::uint64_t clock_hz,
+                                          std::uint32_t sample_rate) {
     std::vector<std::int16_t> samples;
     if (clock_hz == 0 || sample_rate == 0) return samples;
     // Split into whole seconds and the rest so that long runs cannot overflow.
-    const std::uint64_t count64 = end_tstate / clock_hz * sample_rate + ((end_tstate % clock_hz) * sample_rate + clock_hz - 1) / clock_hz;
+    const std::uint64_t count64 = end_tstate / clock_hz * sample_rate +
+                                  ((end_tstate % clock_hz) * sample_rate + clock_hz - 1) / clock_hz;
     const auto count = static_cast<std::size_t>(count64);
     samples.reserve(count);
     std::size_t next = 0;
     bool high = false;
     for (std::size_t s = 0; s < count; ++s) {
-        const std::uint64_t t = s / sample_rate * clock_hz + (s % sample_rate) * clock_hz / sample_rate;
+        const std::uint64_t t =
+            s / sample_rate * clock_hz + (s % sample_rate) * clock_hz / sample_rate;
         while (next < edges.size() && edges[next].tstate <= t) high = edges[next++].high;
         samples.push_back(high ? high_level : 0);
     }
@@ -39,7 +42,8 @@ void put16(std::ofstream& out, std::uint16_t v) {
 
 }  // namespace
 
-bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples, std::uint32_t sample_rate) {
+bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples,
+               std::uint32_t sample_rate) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
     const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);

@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "sim/machine.h"
 
 namespace tobz::sim {
 
 inline constexpr std::uint64_t default_clock_hz = 4'000'000;
 inline constexpr std::uint32_t default_sample_rate = 44100;
 
-std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges, std::uint64_t end_tstate,
-                                          std::uint64_t clock_hz, std::uint32_t sample_rate);
-bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples, std::uint32_t sample_rate);
+std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges,
+                                          std::uint64_t end_tstate, std::uint64_t clock_hz,
+                                          std::uint32_t sample_rate);
+bool write_wav(const std::string& path, const std::vector<std::int16_t>& samples,
+               std::uint32_t sample_rate);
 
 }  // namespace tobz::sim

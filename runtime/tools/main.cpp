@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "module_table.h"
-#include "runtime_checks.h"
-#include "table_writer.h"
-#include "target_map.h"
-#include "toolchain.h"
+#include "runtime/module_table.h"
+#include "runtime/target_map.h"
+#include "runtime/tools/runtime_checks.h"
+#include "runtime/tools/table_writer.h"
+#include "runtime/tools/toolchain.h"
 
 namespace fs = std::filesystem;
 using namespace tobz::runtime_gen;

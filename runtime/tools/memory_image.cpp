@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "memory_image.h"
+#include "runtime/tools/memory_image.h"
 
 #include <optional>
 
-#include "text_format.h"
+#include "runtime/tools/text_format.h"
 
 namespace tobz::runtime_gen {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "runtime_checks.h"
+#include "runtime/tools/runtime_checks.h"
 
 #include <algorithm>
 #include <array>
 
-#include "text_format.h"
+#include "runtime/tools/text_format.h"
 
 namespace tobz::runtime_gen {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "symbol_file.h"
+#include "runtime/tools/symbol_file.h"
 
 #include <charconv>
 

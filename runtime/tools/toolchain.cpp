@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "toolchain.h"
+#include "runtime/tools/toolchain.h"
 
 #include <sys/wait.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "text_format.h"
+#include "runtime/tools/text_format.h"
 
 namespace tobz::runtime_gen {
 

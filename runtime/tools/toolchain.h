@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "memory_image.h"
-#include "symbol_file.h"
+#include "runtime/tools/memory_image.h"
+#include "runtime/tools/symbol_file.h"
 
 namespace tobz::runtime_gen {
 

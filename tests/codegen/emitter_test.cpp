@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Every instruction form: the bytes it puts into the image and the listing line it writes.
+#include "codegen/emitter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "codegen/emitter.h"
 #include "codegen/routine_ids.h"
-#include "test_support.h"
+#include "tests/codegen/test_support.h"
 
 namespace tobz {
 namespace {
@@ -63,7 +64,8 @@ std::vector<FormCase> form_cases() {
         {"jp end_prog", jp_end_prog(), "C3 79 06", "\tjp 0x0679 ; end_prog\n"},
         {"ld hl,label", ld_hl_label(label), "21 00 00", "\tld hl,#label_s_a\n"},
         {"ld (datap),hl", ld_datap_hl(), "ED 63 0C 01", "\tld (#datap),hl\n"},
-        {"jp c line top", jp_cc_line_top(routine::jp_c, 0x1234, 3), "DA 34 12", "\tjp c,line3_top\n"},
+        {"jp c line top", jp_cc_line_top(routine::jp_c, 0x1234, 3), "DA 34 12",
+         "\tjp c,line3_top\n"},
         {"jp nc label", jp_cc_label(routine::jp_nc, label), "D2 00 00", "\tjp nc,label_s_a\n"},
         {"jp nz line end", jp_cc_line_end(routine::jp_nz, 7), "C2 00 00", "\tjp nz,line7_last\n"},
         {"jp z line end", jp_cc_line_end(routine::jp_z, 12), "CA 00 00", "\tjp z,line12_last\n"},

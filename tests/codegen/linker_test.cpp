@@ -12,7 +12,7 @@
 #include "codegen/statement_compiler.h"
 #include "runtime/module_table.h"
 #include "scanner/compile_error.h"
-#include "test_support.h"
+#include "tests/codegen/test_support.h"
 
 namespace tobz {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using testing_support::PreparedCompilation;
 
 class LinkerTest : public testing::Test {
-protected:
+  protected:
     void compile(const std::string& source) {
         Compilation& compilation = prepared.get();
         ++compilation.line_number;
@@ -43,7 +43,8 @@ protected:
     std::vector<std::string> lines_from(const std::string& first) const {
         const auto lines = prepared.new_lines();
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i] == first) return {lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end()};
+            if (lines[i] == first)
+                return {lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end()};
         }
         return {};
     }
@@ -53,7 +54,9 @@ protected:
     std::uint16_t end_of_code = 0;
 };
 
-std::uint16_t module_length(int id) { return runtime::module_specs[id - 1].length; }
+std::uint16_t module_length(int id) {
+    return runtime::module_specs[id - 1].length;
+}
 
 TEST_F(LinkerTest, EachModuleOnceInFirstCallOrderAndEveryCallPatched) {
     compile("PRINT 1");    // 0691: ld a,#1; 0693: call print
@@ -74,7 +77,8 @@ TEST_F(LinkerTest, EachModuleOnceInFirstCallOrderAndEveryCallPatched) {
     std::snprintf(print_line, sizeof print_line, "; print\t0x%04x", print_at);
     char mul_line[32];
     std::snprintf(mul_line, sizeof mul_line, "; mul\t0x%04x", mul_at);
-    EXPECT_EQ(lines_from("; Symbols"), (std::vector<std::string>{"; Symbols", print_line, mul_line}));
+    EXPECT_EQ(lines_from("; Symbols"),
+              (std::vector<std::string>{"; Symbols", print_line, mul_line}));
 }
 
 TEST_F(LinkerTest, ModuleSectionListsNameAndBytes) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Symbols and fixups: forward references patched on definition, in any number, and the checks.
+#include "codegen/symbol_table.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "codegen/code_image.h"
-#include "codegen/symbol_table.h"
 #include "scanner/compile_error.h"
 
 namespace tobz {
@@ -15,7 +16,7 @@ constexpr SymbolKey label_a{'#', 'A'};
 constexpr SymbolKey label_lower_a{'#', 'a'};
 
 class SymbolTableTest : public testing::Test {
-protected:
+  protected:
     // Writes an opcode and a reference, as a jump would; returns the index of the address bytes.
     std::size_t reference(SymbolKey key) {
         image.emit_byte(0xC3);
@@ -126,12 +127,14 @@ TEST_F(SymbolTableTest, EveryKeyTheDialectCanFormHasASlot) {
     std::uint16_t address = 0x1000;
     for (char sigil : std::string("#$%&")) {
         for (char second : seconds) {
-            const SymbolKey key{static_cast<std::uint8_t>(sigil), static_cast<std::uint8_t>(second)};
+            const SymbolKey key{static_cast<std::uint8_t>(sigil),
+                                static_cast<std::uint8_t>(second)};
             ASSERT_EQ(symbols.define_symbol(key, address++, image), 0) << sigil << second;
         }
     }
     for (int id = 1; id <= 40; ++id) {
-        ASSERT_EQ(symbols.define_symbol(module_key(static_cast<RoutineId>(id)), address++, image), 0);
+        ASSERT_EQ(symbols.define_symbol(module_key(static_cast<RoutineId>(id)), address++, image),
+                  0);
     }
     ASSERT_EQ(symbols.define_symbol(line_end_key, address, image), 0);
     EXPECT_EQ(symbols.entries().size(), SymbolTable::capacity);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "test_support.h"
+#include "tests/codegen/test_support.h"
 
 #include <array>
 #include <cstdio>
@@ -21,7 +21,8 @@ struct FakeRuntime {
         modules[0] = {nullptr, 0};
         for (std::size_t id = 1; id <= 40; ++id) {
             const std::uint16_t length = runtime::module_specs[id - 1].length;
-            for (std::uint16_t i = 0; i < length; ++i) module_bytes[at + i] = static_cast<std::uint8_t>(id);
+            for (std::uint16_t i = 0; i < length; ++i)
+                module_bytes[at + i] = static_cast<std::uint8_t>(id);
             modules[id] = {&module_bytes[at], length};
             at += length;
         }

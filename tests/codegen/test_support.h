@@ -30,13 +30,13 @@ Snippet compile_snippet(std::string_view text, Unit unit = Unit::statements, int
 
 // A Compilation that has its CommonModule in place, as the driver leaves it before line 1.
 class PreparedCompilation {
-public:
+  public:
     PreparedCompilation();
     Compilation& get() { return compilation_; }
     std::vector<std::uint8_t> user_bytes() const;
     std::vector<std::string> new_lines() const;
 
-private:
+  private:
     Compilation compilation_;
     std::size_t listing_start_ = 0;
 };

@@ -6,14 +6,16 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "test_support.h"
+#include "tests/codegen/test_support.h"
 
 namespace tobz {
 namespace {
 
 using testing_support::fake_runtime;
 
-CompileOutcome compile_fake(std::string_view source) { return compile_text(source, "prog.bas", fake_runtime()); }
+CompileOutcome compile_fake(std::string_view source) {
+    return compile_text(source, "prog.bas", fake_runtime());
+}
 
 struct ErrorCase {
     const char* source;
@@ -103,7 +105,8 @@ TEST(LineTooLong, A256CharacterLineStopsAtColumn256) {
     ASSERT_EQ(line.size(), 256u);
     const CompileOutcome outcome = compile_fake("C=3\n" + line + "\nD=4\n");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "prog.bas:2:256:line too long\n" + line + "\n" + std::string(255, ' ') + "^\n");
+    EXPECT_EQ(outcome.err,
+              "prog.bas:2:256:line too long\n" + line + "\n" + std::string(255, ' ') + "^\n");
     // The long line is not split into pieces that compile on their own.
     EXPECT_EQ(outcome.listing.find("line2_top"), std::string::npos);
     EXPECT_EQ(outcome.listing.find("var_b"), std::string::npos);
@@ -117,7 +120,9 @@ TEST(LineTooLong, AfterTheEndMarkerLongLinesAreCopiedWhole) {
 }
 
 // 127 raw bytes per line; NOP bytes so the code stays harmless.
-std::string raw_line() { return "!" + std::string(254, '0') + "\n"; }
+std::string raw_line() {
+    return "!" + std::string(254, '0') + "\n";
+}
 
 std::string source_of_bytes(std::size_t count) {
     std::string source;
@@ -158,13 +163,15 @@ TEST(ProgramTooLarge, ClosingJumpThatDoesNotFit) {
 }
 
 TEST(ProgramTooLarge, ModulesThatDoNotFitAtLinkTime) {
-    const CompileOutcome outcome = compile_fake("PRINT 1\n" + source_of_bytes(user_room - 5 - 3 - 1));
+    const CompileOutcome outcome =
+        compile_fake("PRINT 1\n" + source_of_bytes(user_room - 5 - 3 - 1));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "prog.bas:program too large\n");
 }
 
 TEST(ProgramTooLarge, ModulesThatJustFit) {
-    const CompileOutcome outcome = compile_fake("PRINT 1\n" + source_of_bytes(user_room - 5 - 3 - 3));
+    const CompileOutcome outcome =
+        compile_fake("PRINT 1\n" + source_of_bytes(user_room - 5 - 3 - 3));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.image.size(), 30733u);
 }

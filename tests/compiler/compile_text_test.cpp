@@ -9,7 +9,7 @@
 
 #include "driver/compile_driver.h"
 #include "runtime/runtime_tables.h"
-#include "test_support.h"
+#include "tests/codegen/test_support.h"
 
 namespace tobz {
 namespace {
@@ -17,7 +17,9 @@ namespace {
 using testing_support::fake_runtime;
 using testing_support::split_lines;
 
-CompileOutcome compile_fake(std::string_view source) { return compile_text(source, "prog.bas", fake_runtime()); }
+CompileOutcome compile_fake(std::string_view source) {
+    return compile_text(source, "prog.bas", fake_runtime());
+}
 
 // The listing from the first line after the CommonModule data.
 std::vector<std::string> program_lines(const CompileOutcome& outcome) {
@@ -65,13 +67,28 @@ TEST(CompileText, CommonModuleBytesLeadTheImage) {
 TEST(CompileText, TwoLineProgramListsAsShown) {
     const CompileOutcome outcome = compile_fake("10 A=5\n20 PRINT A\n");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(program_lines(outcome),
-              (std::vector<std::string>{"; 10 A=5", "line1_top:", "ld a,#5", "ld (#0x0114),a ; var_a",
-                                        "line1_last:", "", "; 20 PRINT A", "line2_top:",
-                                        "ld a,(#0x0114) ; var_a", "call print", "line2_last:", "",
-                                        "jp 0x0679 ; end_prog", "", "; Modules", "print:",
-                                        ".db 0x1e,0x1e,0x1e", "", "; Symbols", "; print\t0x069f", "",
-                                        "; Size=1442 (0x0100-0x06a1)"}));
+    EXPECT_EQ(program_lines(outcome), (std::vector<std::string>{"; 10 A=5",
+                                                                "line1_top:",
+                                                                "ld a,#5",
+                                                                "ld (#0x0114),a ; var_a",
+                                                                "line1_last:",
+                                                                "",
+                                                                "; 20 PRINT A",
+                                                                "line2_top:",
+                                                                "ld a,(#0x0114) ; var_a",
+                                                                "call print",
+                                                                "line2_last:",
+                                                                "",
+                                                                "jp 0x0679 ; end_prog",
+                                                                "",
+                                                                "; Modules",
+                                                                "print:",
+                                                                ".db 0x1e,0x1e,0x1e",
+                                                                "",
+                                                                "; Symbols",
+                                                                "; print\t0x069f",
+                                                                "",
+                                                                "; Size=1442 (0x0100-0x06a1)"}));
     EXPECT_EQ(outcome.out, "Completed. prog.ihx 0100-06a1\n");
 }
 
@@ -105,9 +122,10 @@ TEST(CompileText, LinesAfterTheEndMarkerAreOnlyCopied) {
     const CompileOutcome outcome = compile_fake("A=1 . junk\n  B=2\n!!! error\n\n");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto lines = program_lines(outcome);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
-              (std::vector<std::string>{"; A=1 . junk", "line1_top:", "ld a,#1", "ld (#0x0114),a ; var_a",
-                                        "line1_last:", "", ";   B=2", "; !!! error", "; "}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + 9),
+        (std::vector<std::string>{"; A=1 . junk", "line1_top:", "ld a,#1", "ld (#0x0114),a ; var_a",
+                                  "line1_last:", "", ";   B=2", "; !!! error", "; "}));
     EXPECT_EQ(outcome.image.size(), 1425u + 5u + 3u);
 }
 

@@ -43,11 +43,11 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 class OutputFiles : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() /
-                 ("tobz-" + std::to_string(getpid()) + "-" + test->name());
+        folder =
+            fs::temp_directory_path() / ("tobz-" + std::to_string(getpid()) + "-" + test->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -78,8 +78,8 @@ struct NameCase {
 
 TEST_F(OutputFiles, BaseNameDropsOnlyTheLastExtensionOfTheFileName) {
     const NameCase cases[] = {
-        {"prog.bas", "prog"}, {"prog", "prog"}, {"a.b.c", "a.b"}, {"src.d/prog", "src.d/prog"},
-        {".hidden", ""}, {"x.", "x"},
+        {"prog.bas", "prog"},         {"prog", "prog"}, {"a.b.c", "a.b"},
+        {"src.d/prog", "src.d/prog"}, {".hidden", ""},  {"x.", "x"},
     };
     fs::create_directories(folder / "src.d");
     for (const NameCase& row : cases) {
@@ -105,8 +105,8 @@ TEST_F(OutputFiles, CompileErrorKeepsThePartialListingAndWritesNoHex) {
 
 struct LargeCase {
     const char* what;
-    int lines;          // of "A=B+1:PRINT A"
-    const char* tail;   // a last line
+    int lines;         // of "A=B+1:PRINT A"
+    const char* tail;  // a last line
     int status;
 };
 

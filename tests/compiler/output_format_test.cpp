@@ -84,7 +84,8 @@ TEST(ListingInMemory, HoldsEveryPieceInOrder) {
     Listing listing;
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
-        const std::string piece(static_cast<std::size_t>(i % 200 + 1), static_cast<char>('a' + i % 26));
+        const std::string piece(static_cast<std::size_t>(i % 200 + 1),
+                                static_cast<char>('a' + i % 26));
         listing.write(piece, Decimal(i), "\n");
         expected += piece + std::to_string(i) + "\n";
     }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "machine.h"
+#include "sim/machine.h"
 
 namespace tobz {
 namespace {
@@ -31,7 +31,8 @@ Ran run(const std::string& source) {
 }
 
 TEST(RunsInSimulator, InlineArithmeticWrapsModulo256) {
-    const Ran ran = run("A=250+10:B=3-5:C=A+B:D=200 AND 15 OR 64:E=C+1-1+0:F=(1+2)-(3-1)\n@=255+1\n");
+    const Ran ran =
+        run("A=250+10:B=3-5:C=A+B:D=200 AND 15 OR 64:E=C+1-1+0:F=(1+2)-(3-1)\n@=255+1\n");
     EXPECT_EQ(ran.variable('A'), 4);
     EXPECT_EQ(ran.variable('B'), 254);
     EXPECT_EQ(ran.variable('C'), 2);
@@ -51,29 +52,29 @@ TEST(RunsInSimulator, OperatorsApplyLeftToRight) {
 
 TEST(RunsInSimulator, EveryComparisonWithAndWithoutGoto) {
     // Each line sets a flag only when its condition holds.
-    const Ran ran = run(
-        "A=5:B=7\n"
-        "IF A<B C=1\n"
-        "IF B<A D=1\n"
-        "IF A>=5 E=1\n"
-        "IF A>=6 F=1\n"
-        "IF A=5 G=1\n"
-        "IF A=6 H=1\n"
-        "IF A\\B I=1\n"
-        "IF A\\5 J=1\n"
-        "IF A K=1\n"
-        "IF Z L=1\n"
-        "IF A<B GOTO #M\n"
-        "M=99\n"
-        "#M IF A>=B GOTO #N\n"
-        "N=1\n"
-        "#N IF A=1 IF B=7 O=1\n"
-        "IF A=5 IF B=7 P=1\n"
-        "IF A\\B GOTO #Q\n"
-        "Q=1\n"
-        "#Q IF Z GOTO #R\n"
-        "R=1\n"
-        "#R END\n");
+    const Ran ran =
+        run("A=5:B=7\n"
+            "IF A<B C=1\n"
+            "IF B<A D=1\n"
+            "IF A>=5 E=1\n"
+            "IF A>=6 F=1\n"
+            "IF A=5 G=1\n"
+            "IF A=6 H=1\n"
+            "IF A\\B I=1\n"
+            "IF A\\5 J=1\n"
+            "IF A K=1\n"
+            "IF Z L=1\n"
+            "IF A<B GOTO #M\n"
+            "M=99\n"
+            "#M IF A>=B GOTO #N\n"
+            "N=1\n"
+            "#N IF A=1 IF B=7 O=1\n"
+            "IF A=5 IF B=7 P=1\n"
+            "IF A\\B GOTO #Q\n"
+            "Q=1\n"
+            "#Q IF Z GOTO #R\n"
+            "R=1\n"
+            "#R END\n");
     const char* expected_set = "CEGIKNPR";
     for (char flag = 'C'; flag <= 'R'; ++flag) {
         const bool set = std::string(expected_set).find(flag) != std::string::npos;
@@ -82,22 +83,22 @@ TEST(RunsInSimulator, EveryComparisonWithAndWithoutGoto) {
 }
 
 TEST(RunsInSimulator, LoopsWithGotoCaretAndLabels) {
-    const Ran ran = run(
-        "A=0:B=0\n"
-        "A=A+1:B=B+2:IF A<10 GOTO ^\n"
-        "#L C=C+1:IF C<200 GOTO #L\n");
+    const Ran ran =
+        run("A=0:B=0\n"
+            "A=A+1:B=B+2:IF A<10 GOTO ^\n"
+            "#L C=C+1:IF C<200 GOTO #L\n");
     EXPECT_EQ(ran.variable('A'), 10);
     EXPECT_EQ(ran.variable('B'), 20);
     EXPECT_EQ(ran.variable('C'), 200);
 }
 
 TEST(RunsInSimulator, SubroutinesReturnAndAsnDropsTheReturnAddress) {
-    const Ran ran = run(
-        "GOSUB #S:GOSUB #S:GOSUB #S\n"
-        "GOSUB #D\n"
-        "END\n"
-        "#S A=A+1:RETURN\n"
-        "#D B=1:ASN:END\n");
+    const Ran ran =
+        run("GOSUB #S:GOSUB #S:GOSUB #S\n"
+            "GOSUB #D\n"
+            "END\n"
+            "#S A=A+1:RETURN\n"
+            "#D B=1:ASN:END\n");
     EXPECT_EQ(ran.variable('A'), 3);
     EXPECT_EQ(ran.variable('B'), 1);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "doc_blocks.h"
+#include "tests/docs/doc_blocks.h"
 
 namespace tobz::docs {
 namespace {
@@ -8,7 +8,7 @@ struct Fence {
     int line;
     std::string info;
     std::string body;
-    bool prose_before;               // other text between the previous block's end and this one
+    bool prose_before;  // other text between the previous block's end and this one
 };
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -63,7 +63,8 @@ std::string message_path(const std::string& body) {
 
 std::vector<FencedBlock> fenced_blocks(std::string_view markdown) {
     std::vector<FencedBlock> result;
-    for (Fence& fence : fences(markdown)) result.push_back({fence.line, std::move(fence.info), std::move(fence.body)});
+    for (Fence& fence : fences(markdown))
+        result.push_back({fence.line, std::move(fence.info), std::move(fence.body)});
     return result;
 }
 

@@ -16,12 +16,12 @@
 namespace tobz::docs {
 
 struct BasicBlock {
-    int line;                                // line of the opening fence, counted from 1
-    std::string source;                      // the block's lines, each ending in a newline
-    std::string path = "prog.bas";           // the name it is compiled under
-    std::optional<std::string> expected_err; // the messages shown after it, if any
+    int line;                                     // line of the opening fence, counted from 1
+    std::string source;                           // the block's lines, each ending in a newline
+    std::string path = "prog.bas";                // the name it is compiled under
+    std::optional<std::string> expected_err;      // the messages shown after it, if any
     std::optional<std::string> expected_display;  // or the display it ends with
-    std::string keys;                        // the key script for that run, if any
+    std::string keys;                             // the key script for that run, if any
 };
 
 std::vector<BasicBlock> basic_blocks(std::string_view markdown);

@@ -3,16 +3,16 @@
 // the documentation shows the compiler's messages after it, fail with exactly those messages.
 // Where it shows the display that a program ends with, the program runs in the simulator and its
 // display must read as shown.
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "doc_blocks.h"
 #include "driver/compile_driver.h"
+#include "tests/docs/doc_blocks.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -43,7 +43,9 @@ std::vector<DocBlock> all_blocks() {
     return result;
 }
 
-void PrintTo(const DocBlock& doc, std::ostream* os) { *os << doc.document << ":" << doc.block.line; }
+void PrintTo(const DocBlock& doc, std::ostream* os) {
+    *os << doc.document << ":" << doc.block.line;
+}
 
 class DocumentedProgram : public testing::TestWithParam<DocBlock> {};
 
@@ -78,18 +80,22 @@ TEST_P(DocumentedDisplay, EndsWithTheDisplayShown) {
     ASSERT_TRUE(run.returned()) << run.describe();
     std::vector<std::string> shown;
     std::istringstream lines(*doc.block.expected_display);
-    for (std::string line; std::getline(lines, line);) shown.push_back(without_trailing_blanks(line));
+    for (std::string line; std::getline(lines, line);)
+        shown.push_back(without_trailing_blanks(line));
     ASSERT_LE(shown.size(), 2u) << "the display has two lines";
     shown.resize(2);
     for (int line = 0; line < 2; ++line) {
-        EXPECT_EQ(without_trailing_blanks(tobz::test::display_text(run.machine(), line)), shown[line])
-            << "display line " << line << "\n" << tobz::test::display_art(run.machine());
+        EXPECT_EQ(without_trailing_blanks(tobz::test::display_text(run.machine(), line)),
+                  shown[line])
+            << "display line " << line << "\n"
+            << tobz::test::display_art(run.machine());
     }
 }
 
 std::string block_name(const testing::TestParamInfo<DocBlock>& info) {
     std::string name;
-    for (char c : info.param.document) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : info.param.document)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name + "_line" + std::to_string(info.param.block.line);
 }
 
@@ -102,7 +108,8 @@ std::vector<DocBlock> blocks_with_display() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, DocumentedProgram, testing::ValuesIn(all_blocks()), block_name);
-INSTANTIATE_TEST_SUITE_P(Docs, DocumentedDisplay, testing::ValuesIn(blocks_with_display()), block_name);
+INSTANTIATE_TEST_SUITE_P(Docs, DocumentedDisplay, testing::ValuesIn(blocks_with_display()),
+                         block_name);
 
 // The pairing rule itself: only a "text" block right after a BASIC block, starting with a
 // source file name, is taken as that program's messages.

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The README's tour shows real output: the completion line of `tobz hi.bas`, a part of hi.asm and
 // what `tobz-sim --summary hi.ihx` prints. These tests run the same commands and compare.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "doc_blocks.h"
 #include "driver/compile_driver.h"
 #include "sim/cli.h"
+#include "tests/docs/doc_blocks.h"
 
 namespace {
 
@@ -26,11 +26,12 @@ std::string read_file(const fs::path& path) {
 }
 
 class ReadmeTour : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         blocks_ = tobz::docs::fenced_blocks(read_file(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
         // A folder per test, as CTest may run them at the same time.
-        folder_ = fs::path(TOBZ_DOCS_WORK) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = fs::path(TOBZ_DOCS_WORK) /
+                  testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(folder_);
         const FencedBlock* program = block_starting_with("basic", "10 \"WHAT IS 12*12?\"");
         ASSERT_NE(program, nullptr) << "the README's hi.bas";
@@ -38,7 +39,8 @@ protected:
     }
 
     // The first block of that kind whose text begins so.
-    const FencedBlock* block_starting_with(const std::string& info, const std::string& start) const {
+    const FencedBlock* block_starting_with(const std::string& info,
+                                           const std::string& start) const {
         for (const FencedBlock& block : blocks_) {
             if (block.info == info && block.body.rfind(start, 0) == 0) return &block;
         }
@@ -68,7 +70,8 @@ TEST_F(ReadmeTour, CompletionLineAndListingAreWhatTobzWrites) {
     EXPECT_EQ(out, "Completed. " + (folder_ / "hi.ihx").string() + completed->body.substr(17));
     const FencedBlock* listing = block_starting_with("text", "; 20 CURSOR 120: PRINT 12*12");
     ASSERT_NE(listing, nullptr);
-    EXPECT_NE(read_file(folder_ / "hi.asm").find(listing->body), std::string::npos) << listing->body;
+    EXPECT_NE(read_file(folder_ / "hi.asm").find(listing->body), std::string::npos)
+        << listing->body;
 }
 
 TEST_F(ReadmeTour, SimulatorSummaryIsWhatTobzSimPrints) {
@@ -77,8 +80,9 @@ TEST_F(ReadmeTour, SimulatorSummaryIsWhatTobzSimPrints) {
     const FencedBlock* summary = block_starting_with("text", "┌");
     ASSERT_NE(summary, nullptr);
     std::ostringstream sim_out, sim_err;
-    EXPECT_EQ(tobz::sim::run_command({"--summary", (folder_ / "hi.ihx").string()}, sim_out, sim_err),
-              tobz::sim::exit_ended)
+    EXPECT_EQ(
+        tobz::sim::run_command({"--summary", (folder_ / "hi.ihx").string()}, sim_out, sim_err),
+        tobz::sim::exit_ended)
         << sim_err.str();
     EXPECT_EQ(sim_out.str(), summary->body);
 }

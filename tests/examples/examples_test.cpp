@@ -4,15 +4,16 @@
 // The programs are copied into the build folder first, so that the outputs land there.
 //
 // To renew a picture after a deliberate change, run the example and keep what tobz-sim prints:
-//   tobz examples/X.bas && tobz-sim [--keys examples/X.keys] examples/X.ihx > tests/examples/X.screen
+//   tobz examples/X.bas && tobz-sim [--keys examples/X.keys] examples/X.ihx >
+//   tests/examples/X.screen
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "driver/compile_driver.h"
 #include "sim/cli.h"
@@ -30,8 +31,8 @@ struct Example {
 };
 
 const Example examples[] = {
-    {"hello", false},    {"countdown", false}, {"tune", false}, {"graphics", false},
-    {"name", true},      {"guess", true},      {"catch", true},
+    {"hello", false}, {"countdown", false}, {"tune", false}, {"graphics", false},
+    {"name", true},   {"guess", true},      {"catch", true},
 };
 
 std::string read_file(const fs::path& path) {
@@ -66,7 +67,8 @@ fs::path compiled_example(const std::string& name, const std::string& folder_nam
     const fs::path folder = work_dir / folder_name;
     fs::create_directories(folder);
     const fs::path source = folder / (name + ".bas");
-    fs::copy_file(source_dir / "examples" / (name + ".bas"), source, fs::copy_options::overwrite_existing);
+    fs::copy_file(source_dir / "examples" / (name + ".bas"), source,
+                  fs::copy_options::overwrite_existing);
     std::string out, err;
     EXPECT_EQ(run_tobz(source, out, err), 0) << err;
     EXPECT_EQ(err, "");
@@ -79,8 +81,9 @@ class ExampleProgram : public testing::TestWithParam<Example> {};
 TEST_P(ExampleProgram, EndsWithTheDisplayOfItsPicture) {
     const Example& example = GetParam();
     const fs::path image = compiled_example(example.name, example.name);
-    std::vector<std::string> args = {"--quiet", "--expect-screen",
-                                     (source_dir / "tests/examples" / (std::string(example.name) + ".screen")).string()};
+    std::vector<std::string> args = {
+        "--quiet", "--expect-screen",
+        (source_dir / "tests/examples" / (std::string(example.name) + ".screen")).string()};
     if (example.has_keys) {
         args.push_back("--keys");
         args.push_back((source_dir / "examples" / (std::string(example.name) + ".keys")).string());
@@ -90,7 +93,9 @@ TEST_P(ExampleProgram, EndsWithTheDisplayOfItsPicture) {
     EXPECT_EQ(run_sim(args, out, err), tobz::sim::exit_ended) << err;
 }
 
-std::string example_name(const testing::TestParamInfo<Example>& param_info) { return param_info.param.name; }
+std::string example_name(const testing::TestParamInfo<Example>& param_info) {
+    return param_info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(examples), example_name);
 
@@ -100,8 +105,11 @@ TEST(ExampleFolder, EveryProgramIsInTheTableWithItsPictureAndKeys) {
     std::set<std::string> listed;
     for (const Example& example : examples) {
         listed.insert(example.name);
-        EXPECT_TRUE(fs::exists(source_dir / "tests/examples" / (std::string(example.name) + ".screen"))) << example.name;
-        EXPECT_EQ(fs::exists(source_dir / "examples" / (std::string(example.name) + ".keys")), example.has_keys)
+        EXPECT_TRUE(
+            fs::exists(source_dir / "tests/examples" / (std::string(example.name) + ".screen")))
+            << example.name;
+        EXPECT_EQ(fs::exists(source_dir / "examples" / (std::string(example.name) + ".keys")),
+                  example.has_keys)
             << example.name;
     }
     for (const auto& entry : fs::directory_iterator(source_dir / "examples")) {
@@ -115,9 +123,12 @@ TEST(ReadmePicture, IsTheGraphicsExampleAsTobzSimDrawsIt) {
     const fs::path image = compiled_example("graphics", "readme-picture");
     const fs::path png = work_dir / "readme-picture" / "graphics.png";
     std::string out, err;
-    ASSERT_EQ(run_sim({"--quiet", "--png", png.string(), image.string()}, out, err), tobz::sim::exit_ended) << err;
+    ASSERT_EQ(run_sim({"--quiet", "--png", png.string(), image.string()}, out, err),
+              tobz::sim::exit_ended)
+        << err;
     EXPECT_TRUE(read_file(png) == read_file(source_dir / "docs/images/graphics.png"))
-        << "docs/images/graphics.png is out of date: tobz-sim --png docs/images/graphics.png examples/graphics.ihx";
+        << "docs/images/graphics.png is out of date: tobz-sim --png docs/images/graphics.png "
+           "examples/graphics.ihx";
 }
 
 }  // namespace

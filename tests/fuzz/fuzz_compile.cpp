@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "driver/compile_driver.h"
-#include "report_check.h"
+#include "tests/robustness/support/report_check.h"
 
 namespace {
 
@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.status == 0) {
         if (a.image.size() < 1428 || a.image.size() > 30733) fail("image size out of range", a);
         char size_line[64];
-        std::snprintf(size_line, sizeof size_line, "\n; Size=%zu (0x0100-0x%04zx)\n", a.image.size(),
-                      0x0100 + a.image.size() - 1);
+        std::snprintf(size_line, sizeof size_line, "\n; Size=%zu (0x0100-0x%04zx)\n",
+                      a.image.size(), 0x0100 + a.image.size() - 1);
         std::string_view l = a.listing;
-        if (l.size() < std::strlen(size_line) || l.substr(l.size() - std::strlen(size_line)) != size_line)
+        if (l.size() < std::strlen(size_line) ||
+            l.substr(l.size() - std::strlen(size_line)) != size_line)
             fail("listing does not end with the image's size line", a);
     } else if (!a.image.empty()) {
         fail("an image after a failure", a);

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& s : a.segments) {
         if (s.bytes.size() > 255 || s.address + s.bytes.size() > 0xC000) {
-            std::fprintf(stderr, "fuzz_hex: accepted a record outside RAM at %04x (+%zu)\n", s.address,
-                         s.bytes.size());
+            std::fprintf(stderr, "fuzz_hex: accepted a record outside RAM at %04x (+%zu)\n",
+                         s.address, s.bytes.size());
             std::abort();
         }
     }
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // A later record may overwrite an earlier one; only the last write counts.
                 bool overwritten = false;
                 for (const auto* t = &s + 1; t != a.segments.data() + a.segments.size(); ++t)
-                    if (s.address + i >= t->address && s.address + i < t->address + t->bytes.size()) overwritten = true;
+                    if (s.address + i >= t->address && s.address + i < t->address + t->bytes.size())
+                        overwritten = true;
                 if (!overwritten) {
                     std::fprintf(stderr, "fuzz_hex: byte at %04zx not loaded\n", s.address + i);
                     std::abort();

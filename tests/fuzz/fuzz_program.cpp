@@ -9,14 +9,15 @@
 #include <span>
 
 #include "driver/compile_driver.h"
-#include "entropy.h"
-#include "program_gen.h"
 #include "sim/machine.h"
+#include "tests/robustness/support/entropy.h"
+#include "tests/robustness/support/program_gen.h"
 
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& source, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_program: %s\n%s\n--- source\n%s", what, detail.c_str(), source.c_str());
+    std::fprintf(stderr, "fuzz_program: %s\n%s\n--- source\n%s", what, detail.c_str(),
+                 source.c_str());
     std::abort();
 }
 

@@ -70,7 +70,9 @@ CompileOutcome compile_golden(const std::string& name) {
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
-    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
     return name;
 }
 
@@ -84,8 +86,9 @@ std::string first_difference(const std::string& actual, const std::string& expec
         const bool more_want = static_cast<bool>(std::getline(want, want_line));
         if (!more_got && !more_want) return "differs only in its last newline";
         if (more_got != more_want || got_line != want_line) {
-            return "first difference at line " + std::to_string(line) + "\n  compiled: " +
-                   (more_got ? got_line : "<end>") + "\n  expected: " + (more_want ? want_line : "<end>") +
+            return "first difference at line " + std::to_string(line) +
+                   "\n  compiled: " + (more_got ? got_line : "<end>") +
+                   "\n  expected: " + (more_want ? want_line : "<end>") +
                    "\n(if the change is intended: make golden, then review git diff tests/golden)";
         }
     }
@@ -119,7 +122,8 @@ std::map<unsigned, std::uint8_t> load_hex(const std::string& text) {
         const unsigned count = byte_at(0);
         const unsigned address = byte_at(1) << 8 | byte_at(2);
         if (byte_at(3) != 0) continue;
-        for (unsigned i = 0; i < count; ++i) memory[address + i] = static_cast<std::uint8_t>(byte_at(4 + i));
+        for (unsigned i = 0; i < count; ++i)
+            memory[address + i] = static_cast<std::uint8_t>(byte_at(4 + i));
     }
     return memory;
 }
@@ -131,7 +135,8 @@ std::string with_datap_store_as_data(const std::string& listing, int& stores) {
     const std::string data = "\t.db 0xed,0x63\n\t.dw datap\n";
     std::string text;
     std::size_t at = 0;
-    for (std::size_t found; (found = listing.find(store, at)) != std::string::npos; at = found + store.size()) {
+    for (std::size_t found; (found = listing.find(store, at)) != std::string::npos;
+         at = found + store.size()) {
         text += listing.substr(at, found - at) + data;
         ++stores;
     }
@@ -139,15 +144,17 @@ std::string with_datap_store_as_data(const std::string& listing, int& stores) {
 }
 
 class AssemblerCrossCheck : public testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
-        work = fs::temp_directory_path() / ("tobz-golden-" + std::to_string(getpid()) + "-" + GetParam());
+        work = fs::temp_directory_path() /
+               ("tobz-golden-" + std::to_string(getpid()) + "-" + GetParam());
         fs::remove_all(work);
         fs::create_directories(work);
     }
     void TearDown() override { fs::remove_all(work); }
     int run(const std::string& command) const {
-        return std::system(("cd '" + work.string() + "' && " + command + " >tool.log 2>&1").c_str());
+        return std::system(
+            ("cd '" + work.string() + "' && " + command + " >tool.log 2>&1").c_str());
     }
     fs::path work;
 };
@@ -157,14 +164,17 @@ TEST_P(AssemblerCrossCheck, ListingAssemblesToTheSameImage) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     int stores = 0;
     write_file(work / "prog.asm", with_datap_store_as_data(outcome.listing, stores));
-    ASSERT_EQ(run(std::string(TOBZ_SDASZ80) + " -g -o prog.rel prog.asm"), 0) << read_file(work / "tool.log");
+    ASSERT_EQ(run(std::string(TOBZ_SDASZ80) + " -g -o prog.rel prog.asm"), 0)
+        << read_file(work / "tool.log");
     // The linker rejects a definition nothing refers to.
     const std::string datap = stores > 0 ? " -g datap=0x010c" : "";
-    ASSERT_EQ(run(std::string(TOBZ_SDLDZ80) + " -n -i prog.ihx -b _CODE=0x0100" + datap + " prog.rel"), 0)
+    ASSERT_EQ(
+        run(std::string(TOBZ_SDLDZ80) + " -n -i prog.ihx -b _CODE=0x0100" + datap + " prog.rel"), 0)
         << read_file(work / "tool.log");
     const auto assembled = load_hex(read_file(work / "prog.ihx"));
     std::map<unsigned, std::uint8_t> compiled;
-    for (std::size_t i = 0; i < outcome.image.size(); ++i) compiled[0x0100 + static_cast<unsigned>(i)] = outcome.image[i];
+    for (std::size_t i = 0; i < outcome.image.size(); ++i)
+        compiled[0x0100 + static_cast<unsigned>(i)] = outcome.image[i];
     ASSERT_EQ(assembled.size(), compiled.size());
     for (const auto& [address, byte] : compiled) {
         const auto found = assembled.find(address);
@@ -173,7 +183,8 @@ TEST_P(AssemblerCrossCheck, ListingAssemblesToTheSameImage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, AssemblerCrossCheck, testing::ValuesIn(compiling_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(Programs, AssemblerCrossCheck, testing::ValuesIn(compiling_names()),
+                         test_name);
 
 }  // namespace
 }  // namespace tobz

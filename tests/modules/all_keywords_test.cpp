@@ -55,10 +55,9 @@ TEST_P(AllKeywords, EveryKeywordWorksUnderTheModel) {
     EXPECT_EQ(m.display_column(61), 0x01);
 
     const std::pair<char, int> want[] = {
-        {'A', 5},  {'B', 1},  {'C', 56}, {'D', 255}, {'E', 4},  {'F', 2}, {'G', 42},
-        {'H', 8},  {'I', 2},  {'J', 4},  {'K', 9},   {'L', 6},  {'M', 5}, {'N', 11},
-        {'O', 22}, {'P', 0},  {'Q', 0},  {'R', 0},   {'S', 4},  {'U', 33}, {'V', 1},
-        {'W', 6},
+        {'A', 5}, {'B', 1}, {'C', 56}, {'D', 255}, {'E', 4}, {'F', 2},  {'G', 42}, {'H', 8},
+        {'I', 2}, {'J', 4}, {'K', 9},  {'L', 6},   {'M', 5}, {'N', 11}, {'O', 22}, {'P', 0},
+        {'Q', 0}, {'R', 0}, {'S', 4},  {'U', 33},  {'V', 1}, {'W', 6},
     };
     for (const auto& [name, value] : want) EXPECT_EQ(variable(m, name), value) << name;
     EXPECT_EQ(m.read(target::alt_vars + ('U' - '@')), 44);

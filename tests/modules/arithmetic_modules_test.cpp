@@ -45,7 +45,9 @@ TEST(ArithmeticModules, OperatorsTakeTheirRightOperandFromVariables) {
     EXPECT_EQ(variable(r.machine(), 'D'), 0);
 }
 
-std::uint16_t next_seed(std::uint16_t seed) { return static_cast<std::uint16_t>(261u * seed + 1u); }
+std::uint16_t next_seed(std::uint16_t seed) {
+    return static_cast<std::uint16_t>(261u * seed + 1u);
+}
 
 TEST(ArithmeticModules, RndStartsWith254_246_191AfterLoad) {
     const ProgramRun r = run_basic("A=RND 0: B=RND 0: C=RND 0");

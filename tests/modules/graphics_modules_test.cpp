@@ -28,7 +28,7 @@ Columns filled(std::uint8_t value) {
 }
 
 class GraphicsModules : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     ProgramRun run(const std::string& source) const {
         RunOptions options;
         options.model = static_cast<std::uint8_t>(GetParam());
@@ -41,7 +41,8 @@ protected:
         const Columns got = display_columns(r.machine());
         for (int i = 0; i < 240; ++i)
             EXPECT_EQ(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)])
-                << "column " << i << "\n" << display_art(r.machine());
+                << "column " << i << "\n"
+                << display_art(r.machine());
     }
 };
 
@@ -97,8 +98,8 @@ TEST_P(GraphicsModules, RunKeepsTheOriginColumnButHidesTheRowAgain) {
 TEST_P(GraphicsModules, CosClearsTheZeroBitsOfItsPatternInTheWindow) {
     Columns want = filled(0x7F);
     for (const int x : {2, 3, 4}) {
-        want[static_cast<std::size_t>(x)] = 0x07;          // rows 3-6 cleared
-        want[static_cast<std::size_t>(x + 120)] = 0x78;    // rows 7-9 cleared
+        want[static_cast<std::size_t>(x)] = 0x07;        // rows 3-6 cleared
+        want[static_cast<std::size_t>(x + 120)] = 0x78;  // rows 7-9 cleared
     }
     expect_display(all_pixels_set() + "ON 2,3: COS 0,2", want);
 
@@ -131,8 +132,7 @@ TEST_P(GraphicsModules, TronAndTroffChangeOnePixelInsideTheDisplay) {
     cleared[0] = 0x7E;
     cleared[239] = 0x3F;
     cleared[7] = 0x7F & ~0x10;
-    expect_display(all_pixels_set() +
-                       "TROFF 0,0: TROFF 119,13: TROFF 7,4: TROFF 120,0: TROFF 0,14",
+    expect_display(all_pixels_set() + "TROFF 0,0: TROFF 119,13: TROFF 7,4: TROFF 120,0: TROFF 0,14",
                    cleared);
 
     Columns again = filled(0);
@@ -141,20 +141,19 @@ TEST_P(GraphicsModules, TronAndTroffChangeOnePixelInsideTheDisplay) {
 }
 
 TEST_P(GraphicsModules, PiGivesMaskPlusOneZeroOr255) {
-    const ProgramRun r = run(
-        "TRON 5,3: TRON 0,0: TRON 9,7: TRON 119,13\n"
-        "A=PI(5,3): B=PI(5,4): C=PI(120,0): D=PI(0,14): E=PI(0,0): F=PI(9,7): G=PI(119,13)");
+    const ProgramRun r =
+        run("TRON 5,3: TRON 0,0: TRON 9,7: TRON 119,13\n"
+            "A=PI(5,3): B=PI(5,4): C=PI(120,0): D=PI(0,14): E=PI(0,0): F=PI(9,7): G=PI(119,13)");
     ASSERT_TRUE(r.returned()) << r.describe();
     const std::pair<char, int> want[] = {{'A', 9}, {'B', 0}, {'C', 255}, {'D', 255},
                                          {'E', 2}, {'F', 2}, {'G', 65}};
-    for (const auto& [name, value] : want)
-        EXPECT_EQ(variable(r.machine(), name), value) << name;
+    for (const auto& [name, value] : want) EXPECT_EQ(variable(r.machine(), name), value) << name;
 }
 
 TEST_P(GraphicsModules, PeekReadsTheLogicalColumn) {
-    const ProgramRun r = run(
-        "DEG 0102030405060708: CURSOR 120: POKE 9: CURSOR 239: POKE 127\n"
-        "A=PEEK 5: B=PEEK 120: C=PEEK 239: D=PEEK 100");
+    const ProgramRun r =
+        run("DEG 0102030405060708: CURSOR 120: POKE 9: CURSOR 239: POKE 127\n"
+            "A=PEEK 5: B=PEEK 120: C=PEEK 239: D=PEEK 100");
     ASSERT_TRUE(r.returned()) << r.describe();
     EXPECT_EQ(variable(r.machine(), 'A'), 6);
     EXPECT_EQ(variable(r.machine(), 'B'), 9);

@@ -22,7 +22,9 @@ RunOptions holding(std::uint8_t code) {
     return options;
 }
 
-std::uint8_t upper_shifted(std::uint8_t c) { return c >= 0x60 ? static_cast<std::uint8_t>(c - 0x20) : c; }
+std::uint8_t upper_shifted(std::uint8_t c) {
+    return c >= 0x60 ? static_cast<std::uint8_t>(c - 0x20) : c;
+}
 
 struct KeyCase {
     std::uint8_t code;
@@ -47,9 +49,9 @@ TEST(KeyModules, InkeyGivesTheTableValueRotatedCodeOrCharacter) {
 
 TEST(KeyModules, InputGivesItsOwnTableValuesOrCharacter) {
     const KeyCase cases[] = {
-        {0x01, 9},  {0x19, 8},  {0x1F, 4},  {0x20, 5},  {0x21, 14}, {0x22, 13}, {0x28, 12},
-        {0x33, 10}, {0x50, 2},  {0xA8, 6},  {0xB3, 11}, {0xBC, 20}, {0xD0, 3},  {0x1C, {}},
-        {0x1D, {}}, {0x51, {}}, {0x41, {}}, {0x4A, {}},
+        {0x01, 9},  {0x19, 8},  {0x1F, 4},  {0x20, 5},  {0x21, 14}, {0x22, 13},
+        {0x28, 12}, {0x33, 10}, {0x50, 2},  {0xA8, 6},  {0xB3, 11}, {0xBC, 20},
+        {0xD0, 3},  {0x1C, {}}, {0x1D, {}}, {0x51, {}}, {0x41, {}}, {0x4A, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
@@ -69,10 +71,14 @@ TEST(KeyModules, CharactersFromSixtyHexUpMoveDownByTwenty) {
         std::uint8_t want;
         bool inkey_too;  // codes from 0x80 are rotated by INKEY$ before any look-up
     } const cases[] = {
-        {*sim::key_for_character('a'), 0x41, true}, {*sim::key_for_character('z'), 0x5A, true},
-        {*sim::key_for_character('_'), 0x5F, true}, {*sim::key_for_character('0'), 0x30, true},
-        {*sim::key_for_character('A'), 0x41, true}, {0x7F, 0x5F, true},
-        {0x80, 0x60, false},                        {0xE0, 0xC0, false},
+        {*sim::key_for_character('a'), 0x41, true},
+        {*sim::key_for_character('z'), 0x5A, true},
+        {*sim::key_for_character('_'), 0x5F, true},
+        {*sim::key_for_character('0'), 0x30, true},
+        {*sim::key_for_character('A'), 0x41, true},
+        {0x7F, 0x5F, true},
+        {0x80, 0x60, false},
+        {0xE0, 0xC0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
@@ -118,7 +124,8 @@ TEST(KeyModules, EachModuleEndsTheProgramOnItsOwnCode) {
     EXPECT_EQ(variable(input_end.machine(), 'A'), 7);
 
     // An END from inside a subroutine, several return addresses deep, still returns cleanly.
-    const ProgramRun deep = run_basic("GOSUB #S\nEND\n#S GOSUB #T\n#T A=INKEY$: A=9", holding(0x51));
+    const ProgramRun deep =
+        run_basic("GOSUB #S\nEND\n#S GOSUB #T\n#T A=INKEY$: A=9", holding(0x51));
     ASSERT_TRUE(deep.returned()) << deep.describe();
     EXPECT_EQ(variable(deep.machine(), 'A'), 0);
 }
@@ -130,7 +137,9 @@ TEST(KeyModules, InkeyWithNoKeyLooksAtPort13UnderLine08) {
     EXPECT_EQ(port_writes(none.machine(), 0x11), (std::vector<std::uint8_t>{0x08}));
 
     RunOptions options;
-    options.before_run = [](sim::Machine& m) { m.keys().hold_matrix(0x13, 0x08, 0x01, 0, forever); };
+    options.before_run = [](sim::Machine& m) {
+        m.keys().hold_matrix(0x13, 0x08, 0x01, 0, forever);
+    };
     const ProgramRun pressed = run_basic("A=INKEY$", options);
     ASSERT_TRUE(pressed.returned()) << pressed.describe();
     EXPECT_EQ(variable(pressed.machine(), 'A'), 16);

@@ -13,10 +13,10 @@ namespace tobz::test {
 namespace {
 
 TEST(MemoryModules, ArrayFormsStoreAndReadConsecutiveElements) {
-    const ProgramRun r = run_basic(
-        "{3=1,2: {10;0102FF: SQR 254;AB\nA=SQR 11: B={12: C={3: D=SQR 4: E={255: F={9");
+    const ProgramRun r =
+        run_basic("{3=1,2: {10;0102FF: SQR 254;AB\nA=SQR 11: B={12: C={3: D=SQR 4: E={255: F={9");
     ASSERT_TRUE(r.returned()) << r.describe();
-    const std::pair<int, int> elements[] = {{3, 1},   {4, 2},     {10, 1},   {11, 2},
+    const std::pair<int, int> elements[] = {{3, 1},    {4, 2},      {10, 1},  {11, 2},
                                             {12, 255}, {254, 0xAB}, {255, 0}, {9, 0}};
     for (const auto& [index, value] : elements)
         EXPECT_EQ(array_element(r.machine(), index), value) << index;
@@ -110,8 +110,9 @@ TEST(MemoryModules, The129thPushOverwritesTheOldestAndPopsWrapBack) {
 }
 
 TEST(MemoryModules, ReadTakesDataBytesInOrderFromRestore) {
-    const ProgramRun r = run_basic("RESTORE #D: A=READ: B=READ: C=READ: D=READ\nEND\n"
-                                   "#D DATA 1,2,3\n#E DATA 9");
+    const ProgramRun r = run_basic(
+        "RESTORE #D: A=READ: B=READ: C=READ: D=READ\nEND\n"
+        "#D DATA 1,2,3\n#E DATA 9");
     ASSERT_TRUE(r.returned()) << r.describe();
     EXPECT_EQ(variable(r.machine(), 'A'), 1);
     EXPECT_EQ(variable(r.machine(), 'B'), 2);
@@ -172,7 +173,8 @@ TEST(MemoryModules, EveryExpressionModuleKeepsDEInsideAnArrayValueList) {
         "RND 1,SGN 9,77\nEND\n#D DATA 42",
         options);
     ASSERT_TRUE(r.returned()) << r.describe();
-    const std::vector<int> want = {5, 0x33, 0x33, 3, 8, 'N', 'N', 0x80, 3, 3, 12, 1, 2, 42, 0, 1, 77};
+    const std::vector<int> want = {5, 0x33, 0x33, 3, 8,  'N', 'N', 0x80, 3,
+                                   3, 12,   1,    2, 42, 0,   1,   77};
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(array_element(r.machine(), static_cast<int>(i)), want[i]) << "element " << i;
     for (int i = static_cast<int>(want.size()); i < 256; ++i)

@@ -26,31 +26,51 @@ struct ModuleSetup {
 };
 
 const ModuleSetup setups[] = {
-    {"abs", 0x85, 0, {}, true, false},        {"aread", 0, 0, {}, true, false},
-    {"array", 3, 0, {}, true, false},         {"array_get", 3, 0, {}, false, false},
-    {"array_set", 3, 0, {{1, 2}}, false, false}, {"beep", 5, 0, {}, false, false},
-    {"chr", 0x41, 0, {}, false, false},       {"clear", 9, 0, {}, false, false},
-    {"cls", 0x05, 0, {}, false, false},       {"cos", 0, 3, {}, false, false},
-    {"cursor", 17, 0, {}, false, false},      {"deg", 0, 0, {{0x7F, 0x01}}, false, false},
-    {"dim", 4, 0, {}, false, false},          {"div", 200, 7, {}, true, false},
-    {"dms", 0, 0, {{'4', 'C'}}, false, false}, {"exp", 3, 0, {}, true, false},
-    {"grad", 0, 0, {{0x7F, 0x3E}}, false, false}, {"inkey", 0, 0, {}, true, true},
-    {"input", 0, 0, {}, true, true},          {"int", 0, 0, {}, true, false},
-    {"log", 8, 0, {}, true, false},           {"lprint", 7, 0, {}, false, false},
-    {"mod", 200, 7, {}, true, false},         {"mul", 13, 11, {}, true, false},
-    {"on", 2, 3, {}, false, false},           {"pause", 2, 0, {}, false, true},
-    {"peek", 5, 0, {}, true, false},          {"pi", 5, 3, {}, true, false},
-    {"poke", 0x55, 0, {}, false, false},      {"print", 123, 0, {}, false, false},
-    {"printstr", 0, 0, {{'H', 'I'}}, false, false}, {"read", 0, 0, {}, true, false},
-    {"rnd", 10, 0, {}, true, false},          {"sgn", 0x90, 0, {}, true, false},
-    {"sin", 20, 2, {}, false, false},         {"stop", 0, 0, {}, false, true},
-    {"troff", 5, 3, {}, false, false},        {"tron", 5, 3, {}, false, false},
-    {"val", 0, 0, {}, false, false},          {"wait", 1, 0, {}, false, false},
+    {"abs", 0x85, 0, {}, true, false},
+    {"aread", 0, 0, {}, true, false},
+    {"array", 3, 0, {}, true, false},
+    {"array_get", 3, 0, {}, false, false},
+    {"array_set", 3, 0, {{1, 2}}, false, false},
+    {"beep", 5, 0, {}, false, false},
+    {"chr", 0x41, 0, {}, false, false},
+    {"clear", 9, 0, {}, false, false},
+    {"cls", 0x05, 0, {}, false, false},
+    {"cos", 0, 3, {}, false, false},
+    {"cursor", 17, 0, {}, false, false},
+    {"deg", 0, 0, {{0x7F, 0x01}}, false, false},
+    {"dim", 4, 0, {}, false, false},
+    {"div", 200, 7, {}, true, false},
+    {"dms", 0, 0, {{'4', 'C'}}, false, false},
+    {"exp", 3, 0, {}, true, false},
+    {"grad", 0, 0, {{0x7F, 0x3E}}, false, false},
+    {"inkey", 0, 0, {}, true, true},
+    {"input", 0, 0, {}, true, true},
+    {"int", 0, 0, {}, true, false},
+    {"log", 8, 0, {}, true, false},
+    {"lprint", 7, 0, {}, false, false},
+    {"mod", 200, 7, {}, true, false},
+    {"mul", 13, 11, {}, true, false},
+    {"on", 2, 3, {}, false, false},
+    {"pause", 2, 0, {}, false, true},
+    {"peek", 5, 0, {}, true, false},
+    {"pi", 5, 3, {}, true, false},
+    {"poke", 0x55, 0, {}, false, false},
+    {"print", 123, 0, {}, false, false},
+    {"printstr", 0, 0, {{'H', 'I'}}, false, false},
+    {"read", 0, 0, {}, true, false},
+    {"rnd", 10, 0, {}, true, false},
+    {"sgn", 0x90, 0, {}, true, false},
+    {"sin", 20, 2, {}, false, false},
+    {"stop", 0, 0, {}, false, true},
+    {"troff", 5, 3, {}, false, false},
+    {"tron", 5, 3, {}, false, false},
+    {"val", 0, 0, {}, false, false},
+    {"wait", 1, 0, {}, false, false},
 };
 
 // Looks at every instruction the CPU starts inside the module's bytes.
 class PrefixWatch : public sim::Machine::Observer {
-public:
+  public:
     PrefixWatch(const sim::Machine& m, std::uint16_t length) : m_(m), length_(length) {}
     void step(std::uint16_t pc, std::uint64_t) override {
         if (pc < module_base || pc >= module_base + length_) return;
@@ -59,7 +79,7 @@ public:
     }
     std::vector<std::uint16_t> index_register_at;
 
-private:
+  private:
     const sim::Machine& m_;
     std::uint16_t length_;
 };
@@ -117,8 +137,7 @@ TEST(ModuleConventions, InlineModulesGiveTheCallerItsHLBack) {
         auto m = started_machine();
         m->set(sim::Reg::A, s.a);
         m->set(sim::Reg::HL, 0xCAFE);
-        ASSERT_EQ(call_module_inline(*m, s.name, *s.inline_data).reason,
-                  sim::StopReason::returned);
+        ASSERT_EQ(call_module_inline(*m, s.name, *s.inline_data).reason, sim::StopReason::returned);
         EXPECT_EQ(m->get(sim::Reg::HL), 0xCAFE);
     }
 }
@@ -134,7 +153,8 @@ TEST(ModuleConventions, ACountByteOfFFCarries256Bytes) {
     }
     {
         std::vector<std::uint8_t> bytes(256);
-        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(255 - i);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(255 - i);
         auto m = started_machine();
         m->set(sim::Reg::A, 0);
         ASSERT_EQ(call_module_inline(*m, "array_set", bytes).reason, sim::StopReason::returned);

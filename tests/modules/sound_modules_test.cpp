@@ -25,8 +25,8 @@ struct ToneCase {
 };
 
 TEST(SoundModules, SinPlaysPeriodsOfTheHalfPeriodForTheDuration) {
-    const ToneCase cases[] = {{10, 1, 13}, {99, 16, 21}, {255, 2, 2}, {1, 1, 129}, {0, 5, 0},
-                              {10, 0, 0}};
+    const ToneCase cases[] = {{10, 1, 13}, {99, 16, 21}, {255, 2, 2},
+                              {1, 1, 129}, {0, 5, 0},    {10, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "SIN " << c.half_period << "," << c.duration);
         const ProgramRun r = run_basic("SIN " + std::to_string(c.half_period) + "," +
@@ -51,13 +51,11 @@ double tone_tstates(int half_period, int duration) {
 TEST(SoundModules, ToneLengthFollowsPeriodsAndARestCountsAs256) {
     const ProgramRun none = run_basic("SIN 50,0");
     ASSERT_TRUE(none.returned()) << none.describe();
-    const struct {
-        int half_period, duration;
-    } cases[] = {{50, 4}, {0, 4}, {7, 20}, {255, 255}};
+    const struct { int half_period, duration; } cases[] = {{50, 4}, {0, 4}, {7, 20}, {255, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "SIN " << c.half_period << "," << c.duration);
-        const ProgramRun r = run_basic("SIN " + std::to_string(c.half_period) + "," +
-                                       std::to_string(c.duration));
+        const ProgramRun r =
+            run_basic("SIN " + std::to_string(c.half_period) + "," + std::to_string(c.duration));
         ASSERT_TRUE(r.returned()) << r.describe();
         const auto spent = static_cast<double>(r.machine().tstates() - none.machine().tstates());
         EXPECT_NEAR(spent, tone_tstates(c.half_period, c.duration), 500.0);

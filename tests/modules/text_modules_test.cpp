@@ -13,7 +13,7 @@ namespace tobz::test {
 namespace {
 
 class TextModules : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     ProgramRun run(const std::string& source) const {
         RunOptions options;
         options.model = static_cast<std::uint8_t>(GetParam());
@@ -21,7 +21,9 @@ protected:
     }
 };
 
-std::string padded(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
+std::string padded(const std::string& text) {
+    return text + std::string(24 - text.size(), ' ');
+}
 
 struct NumberCase {
     const char* source;
@@ -30,9 +32,9 @@ struct NumberCase {
 
 TEST_P(TextModules, NumbersInDecimalWithLprintsLeadingZero) {
     const NumberCase cases[] = {
-        {"PRINT 0", "0"},      {"PRINT 7", "7"},      {"PRINT 50", "50"},
-        {"PRINT 105", "105"},  {"PRINT 255", "255"},  {"LPRINT 0", "00"},
-        {"LPRINT 9", "09"},    {"LPRINT 10", "10"},   {"LPRINT 42", "42"},
+        {"PRINT 0", "0"},      {"PRINT 7", "7"},           {"PRINT 50", "50"},
+        {"PRINT 105", "105"},  {"PRINT 255", "255"},       {"LPRINT 0", "00"},
+        {"LPRINT 9", "09"},    {"LPRINT 10", "10"},        {"LPRINT 42", "42"},
         {"LPRINT 142", "142"}, {"PRINT 1: PRINT 2", "12"},
     };
     for (const auto& c : cases) {
@@ -69,8 +71,8 @@ TEST_P(TextModules, QuotedTextWithControlCodesAndOneCharacter) {
 }
 
 TEST_P(TextModules, CursorAt240SilencesAllTextUntilSetBelow) {
-    const ProgramRun r = run(
-        "CURSOR 240: PRINT 1: LPRINT 2: CHR$ 65: POKE 127: DEG 7F7F: \"AB\": X=9");
+    const ProgramRun r =
+        run("CURSOR 240: PRINT 1: LPRINT 2: CHR$ 65: POKE 127: DEG 7F7F: \"AB\": X=9");
     ASSERT_TRUE(r.returned()) << r.describe();
     for (const auto column : display_columns(r.machine())) ASSERT_EQ(column, 0);
     EXPECT_EQ(r.machine().read(target::text_col), 240);

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "dialect_eval.h"
 #include "driver/compile_driver.h"
-#include "run_helpers.h"
+#include "tests/robustness/support/dialect_eval.h"
+#include "tests/robustness/support/run_helpers.h"
 
 using namespace tobz::robust;
 
@@ -20,13 +20,20 @@ constexpr std::uint16_t results = 0x1000;
 std::string pairs_program(const char* op, unsigned first) {
     char store[64];
     // push af; ld a,(var_a); sub first; add 0x10; ld h,a; ld a,(var_b); ld l,a; pop af; ld (hl),a
-    std::snprintf(store, sizeof store, "!F53A1401D6%02XC61067" "3A15016FF177", first);
+    std::snprintf(store, sizeof store,
+                  "!F53A1401D6%02XC61067"
+                  "3A15016FF177",
+                  first);
     std::string last = std::to_string((first + 128) % 256);
     return "A=" + std::to_string(first) + "\n" +
            "#A B=0\n"
-           "#B R=A" + op + "B:" + store + "\n"
+           "#B R=A" +
+           op + "B:" + store +
+           "\n"
            "B=B+1:IF B\\0 GOTO #B\n"
-           "A=A+1:IF A\\" + last + " GOTO #A\n"
+           "A=A+1:IF A\\" +
+           last +
+           " GOTO #A\n"
            "END\n";
 }
 
@@ -47,10 +54,12 @@ TEST(Arithmetic, EveryPairOfBytesAgainstTheHost) {
             for (unsigned a = first; a < first + 128; ++a) {
                 for (unsigned b = 0; b < 256; ++b) {
                     auto at = static_cast<std::uint16_t>(results + 256 * (a - first) + b);
-                    unsigned expected = apply_operator(op, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
+                    unsigned expected = apply_operator(op, static_cast<std::uint8_t>(a),
+                                                       static_cast<std::uint8_t>(b));
                     unsigned got = run.machine->read(at);
                     if (got != expected && ++wrong <= 10) {
-                        ADD_FAILURE() << a << op << b << ": simulator " << got << ", host " << expected;
+                        ADD_FAILURE()
+                            << a << op << b << ": simulator " << got << ", host " << expected;
                     }
                 }
             }
@@ -65,10 +74,13 @@ TEST(Arithmetic, HostRulesForTheEdges) {
         const char* op;
         unsigned a, b, result;
     };
-    for (Case c : {Case{"/", 7, 0, 255}, Case{"%", 7, 0, 0}, Case{"/", 0, 0, 255}, Case{"%", 0, 0, 0},
-                   Case{"*", 16, 16, 0}, Case{"*", 200, 2, 144}, Case{"/", 200, 7, 28}, Case{"%", 200, 7, 4},
-                   Case{"-", 0, 1, 255}, Case{"+", 255, 1, 0}}) {
-        EXPECT_EQ(apply_operator(c.op, static_cast<std::uint8_t>(c.a), static_cast<std::uint8_t>(c.b)), c.result)
+    for (Case c :
+         {Case{"/", 7, 0, 255}, Case{"%", 7, 0, 0}, Case{"/", 0, 0, 255}, Case{"%", 0, 0, 0},
+          Case{"*", 16, 16, 0}, Case{"*", 200, 2, 144}, Case{"/", 200, 7, 28}, Case{"%", 200, 7, 4},
+          Case{"-", 0, 1, 255}, Case{"+", 255, 1, 0}}) {
+        EXPECT_EQ(
+            apply_operator(c.op, static_cast<std::uint8_t>(c.a), static_cast<std::uint8_t>(c.b)),
+            c.result)
             << c.a << c.op << c.b;
     }
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ihex_text.h"
-#include "report_check.h"
-#include "run_helpers.h"
+#include "tests/robustness/support/ihex_text.h"
+#include "tests/robustness/support/report_check.h"
+#include "tests/robustness/support/run_helpers.h"
 
 namespace fs = std::filesystem;
 using tobz::robust::CliResult;
@@ -49,7 +49,8 @@ struct Compiled {
 };
 
 // Compiles source as dir/prog.bas on the real command line.
-Compiled compile_file(const ScratchDir& dir, std::string_view source, std::string name = "prog.bas") {
+Compiled compile_file(const ScratchDir& dir, std::string_view source,
+                      std::string name = "prog.bas") {
     fs::path src = dir / name;
     write_file(src, source);
     Compiled c;
@@ -62,7 +63,9 @@ Compiled compile_file(const ScratchDir& dir, std::string_view source, std::strin
     return c;
 }
 
-std::string caret(int column) { return std::string(static_cast<std::size_t>(column > 1 ? column - 1 : 1), ' ') + "^\n"; }
+std::string caret(int column) {
+    return std::string(static_cast<std::size_t>(column > 1 ? column - 1 : 1), ' ') + "^\n";
+}
 
 }  // namespace
 
@@ -96,9 +99,8 @@ TEST(Paths, UnopenableSourcesLeaveNothingBehind) {
     fs::create_directory(dir / "dir.bas");
     write_file(dir / "file", "A=1\n");
     const std::vector<fs::path> sources = {
-        dir / "missing.bas",
-        dir / "no" / "such" / "dir" / "p.bas",
-        dir / "dir.bas",       // a directory: opens on some systems, never reads
+        dir / "missing.bas", dir / "no" / "such" / "dir" / "p.bas",
+        dir / "dir.bas",         // a directory: opens on some systems, never reads
         dir / "file" / "p.bas",  // a regular file used as a directory
     };
     for (const fs::path& src : sources) {
@@ -115,7 +117,8 @@ TEST(Paths, UnopenableSourcesLeaveNothingBehind) {
 }
 
 TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
-    if (tobz::robust::running_as_root()) GTEST_SKIP() << "root reads every file; see UnopenableSources";
+    if (tobz::robust::running_as_root())
+        GTEST_SKIP() << "root reads every file; see UnopenableSources";
     ScratchDir dir;
     write_file(dir / "p.bas", "A=1\n");
     fs::permissions(dir / "p.bas", fs::perms::none);
@@ -127,7 +130,8 @@ TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
 }
 
 TEST(Paths, ReadOnlyOutputDirectoryForAnOrdinaryUser) {
-    if (tobz::robust::running_as_root()) GTEST_SKIP() << "root writes everywhere; see OutputsThatCannotBeCreated";
+    if (tobz::robust::running_as_root())
+        GTEST_SKIP() << "root writes everywhere; see OutputsThatCannotBeCreated";
     ScratchDir dir;
     fs::create_directory(dir / "ro");
     write_file(dir / "ro" / "p.bas", "A=1\n");
@@ -170,7 +174,8 @@ TEST(Paths, OutputsThatCannotBeCreated) {
         std::string named = message.substr(message.find(' ', 7) + 1);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "") << "no completion line after a failed output";
-        EXPECT_EQ(r.err, message.substr(0, message.size() - named.size()) + (dir / named).string() + "\n");
+        EXPECT_EQ(r.err,
+                  message.substr(0, message.size() - named.size()) + (dir / named).string() + "\n");
         EXPECT_FALSE(fs::is_regular_file(dir / "p.ihx"));
         if (std::string(c.blocked) != "p.asm") {
             // The listing was finished before the HEX file was attempted.
@@ -207,11 +212,18 @@ TEST(Paths, OutputNamesFromTheSourcePath) {
         const char* base;
     };
     const Case cases[] = {
-        {"prog", "prog"},           {"prog.bas", "prog"},     {"a.b.c", "a.b"},
-        {"prog.", "prog"},          {"src.d/prog", "src.d/prog"}, {"src.d/prog.bas", "src.d/prog"},
-        {".hidden", ""},            {"v1.2/x.y.bas", "v1.2/x.y"},
+        {"prog", "prog"},
+        {"prog.bas", "prog"},
+        {"a.b.c", "a.b"},
+        {"prog.", "prog"},
+        {"src.d/prog", "src.d/prog"},
+        {"src.d/prog.bas", "src.d/prog"},
+        {".hidden", ""},
+        {"v1.2/x.y.bas", "v1.2/x.y"},
         // A backslash or a colon also ends a directory or drive part, even in a plain name.
-        {"a.b\\prog", "a.b\\prog"}, {"d.e:prog", "d.e:prog"}, {"d:p.q", "d:p"},
+        {"a.b\\prog", "a.b\\prog"},
+        {"d.e:prog", "d.e:prog"},
+        {"d:p.q", "d:p"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -247,7 +259,8 @@ TEST(Paths, RelativePathsNameTheFilesAsGiven) {
 TEST(SourceBytes, CrLfLinesCompileLikeLfLines) {
     ScratchDir dir;
     Compiled lf = compile_file(dir, "A=1\nPRINT A:\"HI\"\nIF A GOTO #E\n#E END\n", "lf.bas");
-    Compiled crlf = compile_file(dir, "A=1\r\nPRINT A:\"HI\"\r\nIF A GOTO #E\r\n#E END\r\n", "crlf.bas");
+    Compiled crlf =
+        compile_file(dir, "A=1\r\nPRINT A:\"HI\"\r\nIF A GOTO #E\r\n#E END\r\n", "crlf.bas");
     ASSERT_EQ(lf.cli.status, 0) << lf.cli.err;
     ASSERT_EQ(crlf.cli.status, 0) << crlf.cli.err;
     EXPECT_TRUE(crlf.hex == lf.hex) << "the images differ";
@@ -286,8 +299,8 @@ TEST(SourceBytes, NulEndsTheLineForTheCompiler) {
     EXPECT_EQ(leading.cli.status, 1);
     std::string head = (dir / "lead.bas").string() + ":1:1:syntax error\n";
     EXPECT_EQ(leading.cli.err.substr(0, head.size()), head);
-    EXPECT_EQ(tobz::robust::check_outcome_shape(leading.cli.status, leading.cli.out, leading.cli.err,
-                                                (dir / "lead.bas").string()),
+    EXPECT_EQ(tobz::robust::check_outcome_shape(leading.cli.status, leading.cli.out,
+                                                leading.cli.err, (dir / "lead.bas").string()),
               "");
     EXPECT_FALSE(leading.hex_exists);
 }
@@ -304,7 +317,8 @@ TEST(SourceBytes, NonAsciiBytes) {
 
     Compiled bad = compile_file(dir, "A=1 \xC3\xA9\n", "bad.bas");
     EXPECT_EQ(bad.cli.status, 1);
-    EXPECT_EQ(bad.cli.err, (dir / "bad.bas").string() + ":1:5:syntax error\nA=1 \xC3\xA9\n" + caret(5));
+    EXPECT_EQ(bad.cli.err,
+              (dir / "bad.bas").string() + ":1:5:syntax error\nA=1 \xC3\xA9\n" + caret(5));
     EXPECT_FALSE(bad.hex_exists);
 }
 
@@ -329,7 +343,9 @@ TEST(SourceBytes, ALineOf256CharactersIsTooLong) {
     EXPECT_EQ(c.cli.status, 1);
     EXPECT_EQ(c.cli.out, "");
     EXPECT_EQ(c.cli.err.substr(0, head.size()), head);
-    EXPECT_EQ(tobz::robust::check_outcome_shape(1, c.cli.out, c.cli.err, (dir / "prog.bas").string()), "");
+    EXPECT_EQ(
+        tobz::robust::check_outcome_shape(1, c.cli.out, c.cli.err, (dir / "prog.bas").string()),
+        "");
     EXPECT_FALSE(c.hex_exists);
     // Nothing of the long line or after it was compiled.
     EXPECT_EQ(c.listing.find("line3_top"), std::string::npos);
@@ -397,7 +413,9 @@ TEST(ImageSize, TheOverflowingStatementIsNamed) {
     Compiled r = compile_file(dir, source + "A=1\n");
     std::string head = (dir / "prog.bas").string() + ":" + std::to_string(lines + 1) + ":";
     EXPECT_EQ(r.cli.err.substr(0, head.size()), head) << r.cli.err;
-    EXPECT_EQ(tobz::robust::check_outcome_shape(1, r.cli.out, r.cli.err, (dir / "prog.bas").string()), "");
+    EXPECT_EQ(
+        tobz::robust::check_outcome_shape(1, r.cli.out, r.cli.err, (dir / "prog.bas").string()),
+        "");
 }
 
 // 4 sigils x (52 letters + 6 signs) = 232 label keys, with the 40 module keys and the line end
@@ -428,11 +446,12 @@ TEST(Tables, All232LabelKeysAnd40ModulesInOneProgram) {
     ASSERT_NE(symbols, std::string::npos);
     std::string table = c.listing.substr(symbols);
     for (const auto& k : keys) EXPECT_NE(table.find("\n; " + k + "\t0x"), std::string::npos) << k;
-    for (const char* m : {"abs", "aread", "array", "array_get", "array_set", "beep", "chr", "clear",
-                          "cls", "cos", "cursor", "deg", "dim", "div", "dms", "exp", "grad", "inkey",
-                          "input", "int", "log", "lprint", "mod", "mul", "on", "pause", "peek", "pi",
-                          "poke", "print", "printstr", "read", "rnd", "sgn", "sin", "stop", "troff",
-                          "tron", "val", "wait"}) {
+    for (const char* m :
+         {"abs",  "aread", "array",  "array_get", "array_set", "beep",   "chr",      "clear",
+          "cls",  "cos",   "cursor", "deg",       "dim",       "div",    "dms",      "exp",
+          "grad", "inkey", "input",  "int",       "log",       "lprint", "mod",      "mul",
+          "on",   "pause", "peek",   "pi",        "poke",      "print",  "printstr", "read",
+          "rnd",  "sgn",   "sin",    "stop",      "troff",     "tron",   "val",      "wait"}) {
         EXPECT_NE(table.find(std::string("\n; ") + m + "\t0x"), std::string::npos) << m;
     }
 }
@@ -451,8 +470,8 @@ TEST(Tables, MoreThan256PendingReferences) {
     auto word = [&](std::uint32_t a) { return image->at(a) | image->at(a + 1) << 8; };
     // Each line: 3A 14 01 (ld a,(A)), B7 (or a), C2 lo hi (jp nz), AF (xor a), CD lo hi (call).
     const std::uint32_t line_size = 11, first = 0x0691;
-    const std::uint32_t label = first + n * line_size;   // #Z: the END
-    const std::uint32_t print = label + 3 + 3;           // after END and the closing jump
+    const std::uint32_t label = first + n * line_size;  // #Z: the END
+    const std::uint32_t print = label + 3 + 3;          // after END and the closing jump
     for (int i = 0; i < n; ++i) {
         std::uint32_t at = first + static_cast<std::uint32_t>(i) * line_size;
         ASSERT_EQ(image->at(at + 4), 0xC2) << i;
@@ -507,12 +526,13 @@ TEST(CompileErrors, EachAtItsColumn) {
         std::string path = (dir / "prog.bas").string();
         EXPECT_EQ(r.cli.status, 1);
         EXPECT_EQ(r.cli.out, "");
-        EXPECT_EQ(r.cli.err, path + ":" + std::to_string(c.line) + ":" + std::to_string(c.column) + ":" +
-                                 c.message + "\n" + line + caret(c.column));
+        EXPECT_EQ(r.cli.err, path + ":" + std::to_string(c.line) + ":" + std::to_string(c.column) +
+                                 ":" + c.message + "\n" + line + caret(c.column));
         EXPECT_FALSE(r.hex_exists);
         std::string tail = c.listing_tail;
         ASSERT_GE(r.listing.size(), tail.size());
-        EXPECT_EQ(r.listing.substr(r.listing.size() - tail.size()), tail) << r.listing.substr(r.listing.size() > 200 ? r.listing.size() - 200 : 0);
+        EXPECT_EQ(r.listing.substr(r.listing.size() - tail.size()), tail)
+            << r.listing.substr(r.listing.size() > 200 ? r.listing.size() - 200 : 0);
     }
 }
 

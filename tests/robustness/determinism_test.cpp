@@ -9,9 +9,9 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "entropy.h"
-#include "program_gen.h"
-#include "run_helpers.h"
+#include "tests/robustness/support/entropy.h"
+#include "tests/robustness/support/program_gen.h"
+#include "tests/robustness/support/run_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tobz::robust;

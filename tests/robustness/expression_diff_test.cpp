@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "dialect_eval.h"
 #include "driver/compile_driver.h"
-#include "entropy.h"
-#include "expr_gen.h"
-#include "run_helpers.h"
+#include "tests/robustness/support/dialect_eval.h"
+#include "tests/robustness/support/entropy.h"
+#include "tests/robustness/support/expr_gen.h"
+#include "tests/robustness/support/run_helpers.h"
 
 using namespace tobz::robust;
 
@@ -64,8 +64,10 @@ std::string epilogue(const EvalState& state) {
     std::size_t n = state.data.size() - state.data_pos;
     if (n == 0) return s + " DATA 0\n";
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % 40 == 0) s += i ? "\nDATA " : " DATA ";
-        else s += ",";
+        if (i % 40 == 0)
+            s += i ? "\nDATA " : " DATA ";
+        else
+            s += ",";
         s += std::to_string(state.data[state.data_pos + i]);
     }
     return s + "\n";
@@ -80,7 +82,8 @@ std::string store_line(const std::string& expr, std::size_t index) {
 
 EvalState random_state(Entropy& rng) {
     EvalState s;
-    for (auto& v : s.vars) v = rng.chance(20) ? static_cast<std::uint8_t>(rng.below(3)) : rng.byte();
+    for (auto& v : s.vars)
+        v = rng.chance(20) ? static_cast<std::uint8_t>(rng.below(3)) : rng.byte();
     for (auto& v : s.array) v = rng.byte();
     for (auto& v : s.vstack) v = rng.byte();
     s.vstack_top = static_cast<int>(rng.below(128));
@@ -183,20 +186,23 @@ GenExpr shrink(GenExpr e, const EvalState& state) {
 std::string describe_state(const EvalState& s) {
     std::string d;
     for (std::size_t i = 0; i < 27; ++i)
-        d += std::string(1, i ? static_cast<char>('A' + i - 1) : '@') + "=" + std::to_string(s.vars[i]) + " ";
+        d += std::string(1, i ? static_cast<char>('A' + i - 1) : '@') + "=" +
+             std::to_string(s.vars[i]) + " ";
     return d;
 }
 
 std::uint64_t base_seed() {
     if (const char* s = std::getenv("TOBZ_ROBUST_SEED")) return std::strtoull(s, nullptr, 0);
-    return 0xE0E0'0000'0000ull + static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
+    return 0xE0E0'0000'0000ull +
+           static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
 }
 
 }  // namespace
 
 TEST(Expressions, RandomExpressionsAgainstTheHost) {
     const std::uint64_t seed = base_seed();
-    std::printf("expression seed %llu (repeat with TOBZ_ROBUST_SEED)\n", static_cast<unsigned long long>(seed));
+    std::printf("expression seed %llu (repeat with TOBZ_ROBUST_SEED)\n",
+                static_cast<unsigned long long>(seed));
     SeededEntropy rng(seed);
     ExprOptions options;
     options.variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";
@@ -231,19 +237,21 @@ TEST(Expressions, RandomExpressionsAgainstTheHost) {
             ++compared;
             if (o.values[i] == expected[i].value) continue;
             ++failures;
-            GenExpr small = still_differs(texts[i], before[i]) ? shrink(trees[i], before[i]) : trees[i];
+            GenExpr small =
+                still_differs(texts[i], before[i]) ? shrink(trees[i], before[i]) : trees[i];
             EvalState h = before[i];
             std::string st = render(small);
             HostValue hv = host_value(st, h);
             Outcome alone = run_expressions(before[i], {st});
-            ADD_FAILURE() << "expression " << texts[i] << "\n  simulator " << int(o.values[i]) << ", host "
-                          << int(expected[i].value) << "\n  smallest: " << st << "  simulator "
+            ADD_FAILURE() << "expression " << texts[i] << "\n  simulator " << int(o.values[i])
+                          << ", host " << int(expected[i].value) << "\n  smallest: " << st
+                          << "  simulator "
                           << (alone.ran ? std::to_string(alone.values[0]) : alone.why) << ", host "
                           << int(hv.value) << "\n  with " << describe_state(before[i]);
         }
     }
-    std::printf("compared %zu expressions in %zu programs, at most %llu T-states each\n", compared, programs,
-                static_cast<unsigned long long>(most_tstates));
+    std::printf("compared %zu expressions in %zu programs, at most %llu T-states each\n", compared,
+                programs, static_cast<unsigned long long>(most_tstates));
     EXPECT_GE(compared, 10'000u);
 }
 
@@ -256,35 +264,19 @@ struct Kept {
 
 // Cases the dialect's reading rules decide, and every shrunk mismatch found so far.
 const Kept kept[] = {
-    {"A+B*D", 56},            // strictly left to right
-    {"A+(B*D)", 38},
-    {"ABS(A)-B", 2},          // ABS of A-B: the operand runs on past ")"
-    {"(ABS A)-B", 254},
-    {"1+ABS(A)", 4},
-    {"SGN(A)-B", 255},        // SGN of 3-5 = 254
-    {"EXP(A)+1", 16},         // EXP of 4
-    {"LOG X", 3},
-    {"LOG 0", 0},
-    {"ABS 128", 128},
-    {"SGN 128", 255},
-    {"EXP 255", 128},
-    {"SQR 5", 250},
-    {"{A+1", 251},
-    {"X+X", 144},
-    {"7/0", 255},
-    {"7%0", 0},
-    {"A*(B+1", 18},           // a missing ")" closes at the end
-    {"A)", 3},                // a surplus one ends the expression
-    {"((((A))))", 3},
-    {"\"AB\"", 66},
-    {"\"\"+1", 1},
-    {"300", 44},
-    {"A+257", 4},
-    {"PI(X,0)+1", 0},         // off the display: 255, plus 1
-    {"A+PI(B,X)*2", 4},       // (3 + 255) * 2
-    {"PI X 0", 255},          // the comma is optional
-    {"a+b", 8},
-    {"A AND 6 OR 8", 10},
+    {"A+B*D", 56},                        // strictly left to right
+    {"A+(B*D)", 38},    {"ABS(A)-B", 2},  // ABS of A-B: the operand runs on past ")"
+    {"(ABS A)-B", 254}, {"1+ABS(A)", 4},      {"SGN(A)-B", 255},  // SGN of 3-5 = 254
+    {"EXP(A)+1", 16},                                             // EXP of 4
+    {"LOG X", 3},       {"LOG 0", 0},         {"ABS 128", 128},  {"SGN 128", 255},
+    {"EXP 255", 128},   {"SQR 5", 250},       {"{A+1", 251},     {"X+X", 144},
+    {"7/0", 255},       {"7%0", 0},           {"A*(B+1", 18},  // a missing ")" closes at the end
+    {"A)", 3},                                                 // a surplus one ends the expression
+    {"((((A))))", 3},   {"\"AB\"", 66},       {"\"\"+1", 1},     {"300", 44},
+    {"A+257", 4},       {"PI(X,0)+1", 0},  // off the display: 255, plus 1
+    {"A+PI(B,X)*2", 4},                    // (3 + 255) * 2
+    {"PI X 0", 255},                       // the comma is optional
+    {"a+b", 8},         {"A AND 6 OR 8", 10},
 };
 
 EvalState kept_state() {
@@ -312,7 +304,8 @@ TEST(Expressions, KeptCasesOnTheHostAndInTheSimulator) {
     }
     Outcome o = run_expressions(kept_state(), texts);
     ASSERT_TRUE(o.ran) << o.why;
-    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(o.values[i], kept[i].value) << "simulator: " << texts[i];
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(o.values[i], kept[i].value) << "simulator: " << texts[i];
 }
 
 TEST(Expressions, ReadAndAreadFollowTheirState) {
@@ -359,7 +352,8 @@ bool holds(const std::string& op, std::uint8_t l, std::uint8_t r) {
 // value is defined, so every case is compared.
 TEST(Statements, ConditionsAndArrayListsAgainstTheHost) {
     const std::uint64_t seed = base_seed() ^ 0x1F;
-    std::printf("statement seed %llu (repeat with TOBZ_ROBUST_SEED)\n", static_cast<unsigned long long>(seed));
+    std::printf("statement seed %llu (repeat with TOBZ_ROBUST_SEED)\n",
+                static_cast<unsigned long long>(seed));
     SeededEntropy rng(seed);
     ExprOptions options;
     options.variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "entropy.h"
-#include "ihex_text.h"
-#include "program_gen.h"
-#include "run_helpers.h"
+#include "tests/robustness/support/entropy.h"
+#include "tests/robustness/support/ihex_text.h"
+#include "tests/robustness/support/program_gen.h"
+#include "tests/robustness/support/run_helpers.h"
 
 using namespace tobz::robust;
 
@@ -24,7 +24,8 @@ constexpr std::uint64_t tstate_bound = 30'000'000;
 std::uint64_t base_seed() {
     // A run can be repeated with TOBZ_ROBUST_SEED; by default every run looks at new programs.
     if (const char* s = std::getenv("TOBZ_ROBUST_SEED")) return std::strtoull(s, nullptr, 0);
-    return 0x70B2'0000'0000ull + static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
+    return 0x70B2'0000'0000ull +
+           static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
 }
 
 std::string program_for(std::uint64_t seed) {
@@ -60,7 +61,8 @@ TEST(RandomPrograms, CompileTheSameTwiceAndRunWithoutFault) {
         SimRun run = run_image(a.image, tstate_bound);
         ASSERT_FALSE(is_machine_fault(run.result.reason))
             << "seed " << seed << ": " << tobz::sim::describe(run.result.reason) << " at pc "
-            << std::hex << run.result.pc << "\n" << src;
+            << std::hex << run.result.pc << "\n"
+            << src;
         if (run.result.reason == tobz::sim::StopReason::returned) ++ended;
     }
     // The generator's loops are counted: most programs must get to their end, or the check
@@ -78,7 +80,8 @@ TEST(RandomPrograms, ListingAssemblesToTheImage) {
         ASSERT_EQ(c.status, 0) << c.err;
         ScratchDir dir;
         write_file(dir / "p.asm", as_assembler_source(c.listing));
-        CliResult as = run_process(SDASZ80, {"-g", "-o", (dir / "p.rel").string(), (dir / "p.asm").string()});
+        CliResult as =
+            run_process(SDASZ80, {"-g", "-o", (dir / "p.rel").string(), (dir / "p.asm").string()});
         ASSERT_EQ(as.status, 0) << "seed " << seed << "\n" << as.out << as.err << src;
         CliResult ld = run_process(SDLDZ80, {"-n", "-i", "-b", "_CODE=0x0100", "-g", "datap=0x010c",
                                              (dir / "p.ihx").string(), (dir / "p.rel").string()});
@@ -87,7 +90,8 @@ TEST(RandomPrograms, ListingAssemblesToTheImage) {
         auto assembled = read_ihex(read_file(dir / "p.ihx"), &why);
         ASSERT_TRUE(assembled) << why;
         std::map<std::uint32_t, std::uint8_t> image;
-        for (std::size_t k = 0; k < c.image.size(); ++k) image[0x0100 + static_cast<std::uint32_t>(k)] = c.image[k];
+        for (std::size_t k = 0; k < c.image.size(); ++k)
+            image[0x0100 + static_cast<std::uint32_t>(k)] = c.image[k];
         if (*assembled != image) {
             // Name the first differing address, which the listing shows.
             std::uint32_t at = 0;
@@ -99,7 +103,8 @@ TEST(RandomPrograms, ListingAssemblesToTheImage) {
                 }
             }
             FAIL() << "seed " << seed << ": listing and image differ at 0x" << std::hex << at
-                   << " (sizes " << std::dec << assembled->size() << " and " << image.size() << ")\n"
+                   << " (sizes " << std::dec << assembled->size() << " and " << image.size()
+                   << ")\n"
                    << src;
         }
     }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "run_helpers.h"
 #include "sim/hex.h"
+#include "tests/robustness/support/run_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace tobz::robust;
@@ -34,7 +34,11 @@ const BadHex bad_hex[] = {
     {"record running into the ROM window", ":02BFFF00000040\n:00000001FF\n", 1},
     {"no end record", ":0101000000FE\n", 0},
     {"empty file", "", 0},
-    {"binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\xff\xfe\n\x01", 17), 1},
+    {"binary file",
+     std::string("\x7f"
+                 "ELF\x02\x01\x01\0\0\0\0\0\xff\xfe\n\x01",
+                 17),
+     1},
 };
 
 }  // namespace
@@ -54,7 +58,8 @@ TEST(HexInput, MalformedFilesAreRefusedWithTheirLine) {
         write_file(dir / "bad.ihx", c.text);
         std::string message;
         EXPECT_FALSE(tobz::sim::load_hex_file((dir / "bad.ihx").string(), image, message));
-        std::string where = (dir / "bad.ihx").string() + ":" + (c.line ? std::to_string(c.line) + ":" : "");
+        std::string where =
+            (dir / "bad.ihx").string() + ":" + (c.line ? std::to_string(c.line) + ":" : "");
         EXPECT_EQ(message.substr(0, where.size()), where) << message;
     }
 }
@@ -134,14 +139,15 @@ TEST(SimCommandLine, ExitStatusOfEachStop) {
         const char* source;
         int status;
     };
-    for (Case c : {Case{"A=1\n", 0}, Case{"#A GOTO #A\n", 3}, Case{"!F376\n", 4}, Case{"!C300C0\n", 4},
-                   Case{"!C300B0\n", 4}}) {
+    for (Case c : {Case{"A=1\n", 0}, Case{"#A GOTO #A\n", 3}, Case{"!F376\n", 4},
+                   Case{"!C300C0\n", 4}, Case{"!C300B0\n", 4}}) {
         SCOPED_TRACE(c.source);
         ScratchDir dir;
         write_file(dir / "p.bas", c.source);
         CliResult t = run_tobz_args({(dir / "p.bas").string()});
         ASSERT_EQ(t.status, 0) << t.err;
-        CliResult r = run_process(TOBZ_SIM_BINARY, {"--quiet", "--limit", "5000000", (dir / "p.ihx").string()});
+        CliResult r = run_process(TOBZ_SIM_BINARY,
+                                  {"--quiet", "--limit", "5000000", (dir / "p.ihx").string()});
         EXPECT_EQ(r.status, c.status) << r.err;
     }
 }

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "common_rig.h"
+#include "tests/runtime/common_rig.h"
 
 namespace tobz::common_test {
 namespace {
@@ -15,7 +15,9 @@ struct DivideCase {
     std::uint8_t dividend, divisor, quotient, remainder;
 };
 
-void PrintTo(const DivideCase& c, std::ostream* os) { *os << int(c.dividend) << "/" << int(c.divisor); }
+void PrintTo(const DivideCase& c, std::ostream* os) {
+    *os << int(c.dividend) << "/" << int(c.divisor);
+}
 
 class Divide : public ::testing::TestWithParam<DivideCase> {};
 
@@ -73,7 +75,9 @@ struct ShiftCase {
     std::uint16_t in, out;
 };
 
-void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.entry << "(0x" << std::hex << c.in << ")"; }
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << c.entry << "(0x" << std::hex << c.in << ")";
+}
 
 class ShiftHl : public ::testing::TestWithParam<ShiftCase> {};
 
@@ -91,14 +95,12 @@ TEST_P(ShiftHl, ShiftsOnlyHl) {
     EXPECT_EQ(rig.m().get(Reg::DE), 0x5678);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ShiftHl,
-                         ::testing::Values(ShiftCase{"shl_hl_1", 0x0003, 0x0006},
-                                           ShiftCase{"shl_hl_1", 0x80FF, 0x01FE},
-                                           ShiftCase{"shl_hl_2", 0x0003, 0x000C},
-                                           ShiftCase{"shl_hl_2", 0x4081, 0x0204},
-                                           ShiftCase{"shl_hl_6", 0x0003, 0x00C0},
-                                           ShiftCase{"shl_hl_6", 0x00FF, 0x3FC0},
-                                           ShiftCase{"shl_hl_6", 0x0401, 0x0040}));
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ShiftHl,
+    ::testing::Values(ShiftCase{"shl_hl_1", 0x0003, 0x0006}, ShiftCase{"shl_hl_1", 0x80FF, 0x01FE},
+                      ShiftCase{"shl_hl_2", 0x0003, 0x000C}, ShiftCase{"shl_hl_2", 0x4081, 0x0204},
+                      ShiftCase{"shl_hl_6", 0x0003, 0x00C0}, ShiftCase{"shl_hl_6", 0x00FF, 0x3FC0},
+                      ShiftCase{"shl_hl_6", 0x0401, 0x0040}));
 
 }  // namespace
 }  // namespace tobz::common_test

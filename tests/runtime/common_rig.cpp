@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "common_rig.h"
+#include "tests/runtime/common_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <span>
 
-#include "font.h"
-#include "runtime_tables.h"
-#include "target_map.h"
+#include "runtime/runtime_tables.h"
+#include "runtime/target_map.h"
+#include "sim/font.h"
 
 namespace tobz::common_test {
 
@@ -25,7 +25,8 @@ std::vector<std::uint8_t> rom_glyph(std::uint8_t code) {
     return {first, first + 5};
 }
 
-Rig::Rig(std::uint8_t model, sim::FontPlacement font) : m_(sim::MachineConfig{.model = model, .font = font}) {
+Rig::Rig(std::uint8_t model, sim::FontPlacement font)
+    : m_(sim::MachineConfig{.model = model, .font = font}) {
     m_.load(target::load_address, std::span<const std::uint8_t>(runtime::common_module));
 }
 
@@ -48,11 +49,17 @@ void Rig::start() {
     ASSERT_EQ(r.reason, sim::StopReason::returned) << sim::describe(r.reason);
 }
 
-std::uint8_t Rig::byte(std::string_view cell) const { return m_.read(address_of(cell)); }
+std::uint8_t Rig::byte(std::string_view cell) const {
+    return m_.read(address_of(cell));
+}
 
-std::uint16_t Rig::word(std::string_view cell) const { return word_at(address_of(cell)); }
+std::uint16_t Rig::word(std::string_view cell) const {
+    return word_at(address_of(cell));
+}
 
-void Rig::set_byte(std::string_view cell, std::uint8_t value) { m_.write(address_of(cell), value); }
+void Rig::set_byte(std::string_view cell, std::uint8_t value) {
+    m_.write(address_of(cell), value);
+}
 
 void Rig::set_word(std::string_view cell, std::uint16_t value) {
     const std::uint16_t at = address_of(cell);
@@ -61,10 +68,13 @@ void Rig::set_word(std::string_view cell, std::uint16_t value) {
 }
 
 std::uint16_t Rig::word_at(std::uint16_t address) const {
-    return static_cast<std::uint16_t>(m_.read(address) | (m_.read(static_cast<std::uint16_t>(address + 1)) << 8));
+    return static_cast<std::uint16_t>(m_.read(address) |
+                                      (m_.read(static_cast<std::uint16_t>(address + 1)) << 8));
 }
 
-void Rig::save_sp_for_next_call() { set_word("saved_sp", test_stack - 2); }
+void Rig::save_sp_for_next_call() {
+    set_word("saved_sp", test_stack - 2);
+}
 
 std::vector<sim::PortEvent> Rig::events_of(std::uint8_t port) const {
     std::vector<sim::PortEvent> out;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine.h"
+#include "sim/machine.h"
 
 namespace tobz::common_test {
 
@@ -24,8 +24,9 @@ std::uint16_t address_of(std::string_view name);
 std::vector<std::uint8_t> rom_glyph(std::uint8_t code);
 
 class Rig {
-public:
-    explicit Rig(std::uint8_t model = 0, sim::FontPlacement font = sim::FontPlacement::model_default);
+  public:
+    explicit Rig(std::uint8_t model = 0,
+                 sim::FontPlacement font = sim::FontPlacement::model_default);
 
     sim::Machine& m() { return m_; }
     const sim::Machine& m() const { return m_; }
@@ -34,7 +35,8 @@ public:
     sim::RunResult call(std::string_view routine, std::uint64_t limit = call_limit);
     sim::RunResult call(std::uint16_t address, std::uint64_t limit = call_limit);
     // Places bytes at scratch_code and calls them.
-    sim::RunResult run_code(std::initializer_list<std::uint8_t> bytes, std::uint64_t limit = call_limit);
+    sim::RunResult run_code(std::initializer_list<std::uint8_t> bytes,
+                            std::uint64_t limit = call_limit);
     // init_runtime, as every start does; fails the test unless it returns.
     void start();
 
@@ -54,7 +56,7 @@ public:
     // Display columns from..from+count-1 (wrapping at 240).
     std::vector<std::uint8_t> columns(int from, int count) const;
 
-private:
+  private:
     sim::Machine m_;
 };
 

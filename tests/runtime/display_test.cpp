@@ -5,11 +5,10 @@
 
 #include <initializer_list>
 #include <ostream>
-
 #include <string>
 #include <vector>
 
-#include "common_rig.h"
+#include "tests/runtime/common_rig.h"
 
 namespace tobz::common_test {
 namespace {
@@ -25,7 +24,9 @@ struct AddressCase {
     std::uint8_t command_port, write_port, read_port;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << "model " << int(c.model) << " column " << int(c.column); }
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << "model " << int(c.model) << " column " << int(c.column);
+}
 
 class LcdAddress : public ::testing::TestWithParam<AddressCase> {};
 
@@ -51,24 +52,30 @@ TEST_P(LcdAddress, SendsTheCommandsAndReturnsThePortsKeepingAfDeHl) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, LcdAddress,
-    ::testing::Values(
-        // model 0: i itself; 60-119 backwards on the page 4 higher
-        AddressCase{0, 0, {0x40, 0x80}, 0x58, 0x5A, 0x5B}, AddressCase{0, 59, {0x7B, 0x80}, 0x58, 0x5A, 0x5B},
-        AddressCase{0, 60, {0x7B, 0x84}, 0x58, 0x5A, 0x5B}, AddressCase{0, 119, {0x40, 0x84}, 0x58, 0x5A, 0x5B},
-        AddressCase{0, 120, {0x40, 0x81}, 0x58, 0x5A, 0x5B}, AddressCase{0, 239, {0x40, 0x85}, 0x58, 0x5A, 0x5B},
-        // model 1: p = column_map[i] over two controllers
-        AddressCase{1, 120, {0x40, 0x81}, 0x50, 0x56, 0x57}, AddressCase{1, 60, {0x4B, 0x84}, 0x50, 0x5A, 0x5B},
-        AddressCase{1, 49, {0x7A, 0x80}, 0x50, 0x56, 0x57}, AddressCase{1, 50, {0x40, 0x80}, 0x50, 0x5A, 0x5B},
-        AddressCase{1, 59, {0x4A, 0x80}, 0x50, 0x5A, 0x5B}, AddressCase{1, 69, {0x41, 0x84}, 0x50, 0x5A, 0x5B},
-        AddressCase{1, 70, {0x7B, 0x84}, 0x50, 0x56, 0x57}, AddressCase{1, 119, {0x41, 0x84}, 0x50, 0x56, 0x57},
-        AddressCase{1, 239, {0x41, 0x85}, 0x50, 0x56, 0x57},
-        // other models: nibble commands and a page command on 0x40
-        AddressCase{2, 119, {0x0E, 0x18, 0xB0}, 0x40, 0x41, 0x41},
-        AddressCase{2, 120, {0x00, 0x10, 0xB1}, 0x40, 0x41, 0x41},
-        AddressCase{2, 5, {0x06, 0x10, 0xB0}, 0x40, 0x41, 0x41},
-        AddressCase{7, 239, {0x0E, 0x18, 0xB1}, 0x40, 0x41, 0x41}));
+INSTANTIATE_TEST_SUITE_P(Examples, LcdAddress,
+                         ::testing::Values(
+                             // model 0: i itself; 60-119 backwards on the page 4 higher
+                             AddressCase{0, 0, {0x40, 0x80}, 0x58, 0x5A, 0x5B},
+                             AddressCase{0, 59, {0x7B, 0x80}, 0x58, 0x5A, 0x5B},
+                             AddressCase{0, 60, {0x7B, 0x84}, 0x58, 0x5A, 0x5B},
+                             AddressCase{0, 119, {0x40, 0x84}, 0x58, 0x5A, 0x5B},
+                             AddressCase{0, 120, {0x40, 0x81}, 0x58, 0x5A, 0x5B},
+                             AddressCase{0, 239, {0x40, 0x85}, 0x58, 0x5A, 0x5B},
+                             // model 1: p = column_map[i] over two controllers
+                             AddressCase{1, 120, {0x40, 0x81}, 0x50, 0x56, 0x57},
+                             AddressCase{1, 60, {0x4B, 0x84}, 0x50, 0x5A, 0x5B},
+                             AddressCase{1, 49, {0x7A, 0x80}, 0x50, 0x56, 0x57},
+                             AddressCase{1, 50, {0x40, 0x80}, 0x50, 0x5A, 0x5B},
+                             AddressCase{1, 59, {0x4A, 0x80}, 0x50, 0x5A, 0x5B},
+                             AddressCase{1, 69, {0x41, 0x84}, 0x50, 0x5A, 0x5B},
+                             AddressCase{1, 70, {0x7B, 0x84}, 0x50, 0x56, 0x57},
+                             AddressCase{1, 119, {0x41, 0x84}, 0x50, 0x56, 0x57},
+                             AddressCase{1, 239, {0x41, 0x85}, 0x50, 0x56, 0x57},
+                             // other models: nibble commands and a page command on 0x40
+                             AddressCase{2, 119, {0x0E, 0x18, 0xB0}, 0x40, 0x41, 0x41},
+                             AddressCase{2, 120, {0x00, 0x10, 0xB1}, 0x40, 0x41, 0x41},
+                             AddressCase{2, 5, {0x06, 0x10, 0xB0}, 0x40, 0x41, 0x41},
+                             AddressCase{7, 239, {0x0E, 0x18, 0xB1}, 0x40, 0x41, 0x41}));
 
 class EveryModel : public ::testing::TestWithParam<std::uint8_t> {};
 
@@ -100,21 +107,26 @@ TEST_P(EveryModel, ReadColumnReturnsTheByteWithBit7AsTheDisplayHoldsIt) {
     const std::uint8_t model = GetParam();
     Rig rig(model);
     rig.set_byte("model", model);
-    for (const std::uint8_t column : std::initializer_list<std::uint8_t>{0, 59, 60, 71, 72, 119, 120, 179, 239}) {
+    for (const std::uint8_t column :
+         std::initializer_list<std::uint8_t>{0, 59, 60, 71, 72, 119, 120, 179, 239}) {
         // ld a,column; call lcd_address; ld b,0xC0|low bits; out (c),b; ret
         const std::uint16_t lcd = address_of("lcd_address");
         const auto stored = static_cast<std::uint8_t>(0xC0 | (column & 0x3F));
-        ASSERT_EQ(rig.run_code({0x3E, column, 0xCD, static_cast<std::uint8_t>(lcd & 0xFF),
-                                static_cast<std::uint8_t>(lcd >> 8), 0x06, stored, 0xED, 0x41, 0xC9})
-                      .reason,
-                  StopReason::returned);
+        ASSERT_EQ(
+            rig.run_code({0x3E, column, 0xCD, static_cast<std::uint8_t>(lcd & 0xFF),
+                          static_cast<std::uint8_t>(lcd >> 8), 0x06, stored, 0xED, 0x41, 0xC9})
+                .reason,
+            StopReason::returned);
         rig.m().set(Reg::A, column);
         rig.m().set(Reg::DE, 0x0D0E);
         rig.m().set(Reg::HL, 0x0A0B);
         ASSERT_EQ(rig.call("read_column").reason, StopReason::returned);
         EXPECT_EQ(rig.m().get(Reg::A), stored) << int(column);
         EXPECT_EQ(rig.m().get(Reg::B), stored);
-        EXPECT_EQ(rig.m().get(Reg::C), model == 0 ? 0x5B : model == 1 ? (column % 120 >= 50 && column % 120 < 70 ? 0x5B : 0x57) : 0x41);
+        EXPECT_EQ(rig.m().get(Reg::C), model == 0 ? 0x5B
+                                       : model == 1
+                                           ? (column % 120 >= 50 && column % 120 < 70 ? 0x5B : 0x57)
+                                           : 0x41);
         EXPECT_EQ(rig.m().get(Reg::DE), 0x0D0E);
         EXPECT_EQ(rig.m().get(Reg::HL), 0x0A0B);
     }
@@ -163,7 +175,9 @@ struct ShiftCase {
     std::uint8_t pattern, rows, upper, lower;
 };
 
-void PrintTo(const ShiftCase& c, std::ostream* os) { *os << "0x" << std::hex << int(c.pattern) << std::dec << " by " << int(c.rows); }
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << "0x" << std::hex << int(c.pattern) << std::dec << " by " << int(c.rows);
+}
 
 class ShiftPattern : public ::testing::TestWithParam<ShiftCase> {};
 
@@ -185,10 +199,12 @@ TEST_P(ShiftPattern, SplitsTheShiftedPatternOverTheLinesKeepingBcDe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShiftPattern,
-    ::testing::Values(ShiftCase{0x7F, 3, 0x78, 0x07}, ShiftCase{0x7F, 0, 0x7F, 0x00}, ShiftCase{0xFF, 0, 0x7F, 0x00},
-                      ShiftCase{0x01, 6, 0x40, 0x00}, ShiftCase{0x01, 7, 0x00, 0x01}, ShiftCase{0x7F, 7, 0x00, 0x7F},
-                      ShiftCase{0x7F, 13, 0x00, 0x40}, ShiftCase{0x7F, 14, 0x00, 0x00}, ShiftCase{0x55, 120, 0x00, 0x00},
-                      ShiftCase{0x7F, 255, 0x00, 0x00}, ShiftCase{0xAA, 1, 0x54, 0x00}));
+    ::testing::Values(ShiftCase{0x7F, 3, 0x78, 0x07}, ShiftCase{0x7F, 0, 0x7F, 0x00},
+                      ShiftCase{0xFF, 0, 0x7F, 0x00}, ShiftCase{0x01, 6, 0x40, 0x00},
+                      ShiftCase{0x01, 7, 0x00, 0x01}, ShiftCase{0x7F, 7, 0x00, 0x7F},
+                      ShiftCase{0x7F, 13, 0x00, 0x40}, ShiftCase{0x7F, 14, 0x00, 0x00},
+                      ShiftCase{0x55, 120, 0x00, 0x00}, ShiftCase{0x7F, 255, 0x00, 0x00},
+                      ShiftCase{0xAA, 1, 0x54, 0x00}));
 
 struct PixelCase {
     std::uint8_t x, y;
@@ -196,7 +212,9 @@ struct PixelCase {
     std::uint8_t column, mask;
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << "x=" << int(c.x) << " y=" << int(c.y); }
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << "x=" << int(c.x) << " y=" << int(c.y);
+}
 
 class PixelAddress : public ::testing::TestWithParam<PixelCase> {};
 
@@ -215,12 +233,13 @@ TEST_P(PixelAddress, ColumnAndMaskOrCarryClearOutside) {
     EXPECT_EQ(rig.m().get(Reg::DE), 0xDEDE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PixelAddress,
-                         ::testing::Values(PixelCase{0, 0, true, 0, 0x01}, PixelCase{0, 7, true, 120, 0x01},
-                                           PixelCase{119, 13, true, 239, 0x40}, PixelCase{119, 6, true, 119, 0x40},
-                                           PixelCase{5, 10, true, 125, 0x08}, PixelCase{120, 0, false, 0, 0},
-                                           PixelCase{0, 14, false, 0, 0}, PixelCase{255, 255, false, 0, 0},
-                                           PixelCase{119, 14, false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PixelAddress,
+    ::testing::Values(PixelCase{0, 0, true, 0, 0x01}, PixelCase{0, 7, true, 120, 0x01},
+                      PixelCase{119, 13, true, 239, 0x40}, PixelCase{119, 6, true, 119, 0x40},
+                      PixelCase{5, 10, true, 125, 0x08}, PixelCase{120, 0, false, 0, 0},
+                      PixelCase{0, 14, false, 0, 0}, PixelCase{255, 255, false, 0, 0},
+                      PixelCase{119, 14, false, 0, 0}));
 
 }  // namespace
 }  // namespace tobz::common_test

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common_rig.h"
-#include "target_map.h"
+#include "runtime/target_map.h"
+#include "tests/runtime/common_rig.h"
 
 namespace tobz::common_test {
 namespace {
@@ -29,8 +29,12 @@ void load_user_code(Rig& rig, const Bytes& code) {
     rig.m().load(target::user_code_start, std::span<const std::uint8_t>(code));
 }
 
-std::uint8_t lo(std::string_view name) { return static_cast<std::uint8_t>(address_of(name) & 0xFF); }
-std::uint8_t hi(std::string_view name) { return static_cast<std::uint8_t>(address_of(name) >> 8); }
+std::uint8_t lo(std::string_view name) {
+    return static_cast<std::uint8_t>(address_of(name) & 0xFF);
+}
+std::uint8_t hi(std::string_view name) {
+    return static_cast<std::uint8_t>(address_of(name) >> 8);
+}
 
 class Start : public ::testing::TestWithParam<std::uint8_t> {};
 
@@ -39,7 +43,8 @@ TEST_P(Start, InitRuntimeSetsExactlyItsCellsAndKeepsTheRest) {
     Rig rig(model);
     for (std::uint16_t a = ram_first; a <= ram_last; ++a) rig.m().write(a, fill);
     rig.start();
-    for (std::uint16_t a = cleared_first; a <= cleared_last; ++a) ASSERT_EQ(rig.m().read(a), 0) << std::hex << a;
+    for (std::uint16_t a = cleared_first; a <= cleared_last; ++a)
+        ASSERT_EQ(rig.m().read(a), 0) << std::hex << a;
     EXPECT_EQ(rig.m().read(cleared_last + 1), fill);
     EXPECT_EQ(rig.m().read(ram_last), fill);  // the value stack survives
     EXPECT_EQ(rig.m().read(cleared_first - 1), fill);
@@ -62,8 +67,8 @@ TEST_P(Start, ProgramRunsFromUserCodeAndEndsBackToTheSystem) {
     const std::uint8_t model = GetParam();
     Rig rig(model);
     // ld a,123; call print_number; ld a,'A'; call put_char; jp end_prog
-    load_user_code(rig, {0x3E, 123, 0xCD, lo("print_number"), hi("print_number"), 0x3E, 'A', 0xCD, lo("put_char"),
-                         hi("put_char"), 0xC3, lo("end_prog"), hi("end_prog")});
+    load_user_code(rig, {0x3E, 123, 0xCD, lo("print_number"), hi("print_number"), 0x3E, 'A', 0xCD,
+                         lo("put_char"), hi("put_char"), 0xC3, lo("end_prog"), hi("end_prog")});
     const auto r = rig.m().run_program();
     ASSERT_EQ(r.reason, StopReason::returned) << sim::describe(r.reason);
     EXPECT_EQ(rig.m().get(Reg::SP), system_stack);
@@ -86,21 +91,37 @@ TEST_P(Start, RestartFromASubroutineStartsAfreshOnTheEntryStack) {
     rig.set_word("datap", 0x4321);
     const std::uint16_t base = target::user_code_start;
     const auto sub = static_cast<std::uint16_t>(base + 27);
-    load_user_code(rig, {0x21, 0x2D, 0x02,                                        // ld hl,element 228
-                         0x34,                                                    // inc (hl)
-                         0x7E,                                                    // ld a,(hl)
-                         0xFE, 0x03,                                              // cp 3
-                         0xCA, lo("end_prog"), hi("end_prog"),                    // jp z,end_prog
-                         0x3A, lo("var_a"), hi("var_a"),                          // ld a,(var_a)
-                         0x21, 0x2E, 0x02,                                        // ld hl,element 229
-                         0xB6,                                                    // or (hl)
-                         0x77,                                                    // ld (hl),a
-                         0x3E, 0x55,                                              // ld a,0x55
-                         0x32, lo("var_a"), hi("var_a"),                          // ld (var_a),a
-                         0xCD, static_cast<std::uint8_t>(sub & 0xFF), static_cast<std::uint8_t>(sub >> 8),
-                         0x76,                                                    // halt
-                         0xE5,                                                    // sub: push hl
-                         0xC3, lo("restart_prog"), hi("restart_prog")});          // jp restart_prog
+    load_user_code(rig, {0x21,
+                         0x2D,
+                         0x02,  // ld hl,element 228
+                         0x34,  // inc (hl)
+                         0x7E,  // ld a,(hl)
+                         0xFE,
+                         0x03,  // cp 3
+                         0xCA,
+                         lo("end_prog"),
+                         hi("end_prog"),  // jp z,end_prog
+                         0x3A,
+                         lo("var_a"),
+                         hi("var_a"),  // ld a,(var_a)
+                         0x21,
+                         0x2E,
+                         0x02,  // ld hl,element 229
+                         0xB6,  // or (hl)
+                         0x77,  // ld (hl),a
+                         0x3E,
+                         0x55,  // ld a,0x55
+                         0x32,
+                         lo("var_a"),
+                         hi("var_a"),  // ld (var_a),a
+                         0xCD,
+                         static_cast<std::uint8_t>(sub & 0xFF),
+                         static_cast<std::uint8_t>(sub >> 8),
+                         0x76,  // halt
+                         0xE5,  // sub: push hl
+                         0xC3,
+                         lo("restart_prog"),
+                         hi("restart_prog")});  // jp restart_prog
     const auto r = rig.m().run_program();
     ASSERT_EQ(r.reason, StopReason::returned) << sim::describe(r.reason);
     EXPECT_EQ(rig.m().read(0x022D), 3);
@@ -130,7 +151,8 @@ TEST(FontSearch, NotFoundInEitherBankKeepsFontBaseAndRestoresTheBank) {
         Rig rig(model, placement);
         rig.set_word("font_base", 0x1234);
         // ld a,3; out (0x19),a; call init_runtime; ret
-        ASSERT_EQ(rig.run_code({0x3E, 0x03, 0xD3, 0x19, 0xCD, lo("init_runtime"), hi("init_runtime"), 0xC9},
+        ASSERT_EQ(rig.run_code({0x3E, 0x03, 0xD3, 0x19, 0xCD, lo("init_runtime"),
+                                hi("init_runtime"), 0xC9},
                                200'000'000)
                       .reason,
                   StopReason::returned);
@@ -140,7 +162,8 @@ TEST(FontSearch, NotFoundInEitherBankKeepsFontBaseAndRestoresTheBank) {
         EXPECT_EQ(rig.m().rom_bank(), 3);
         EXPECT_TRUE(rig.m().interrupts_enabled());
         // two full searches, each with its own bank switch and restore
-        EXPECT_EQ(rig.writes_to(0x19), (Bytes{3, static_cast<std::uint8_t>(model == 0 ? 1 : 4), 3, 4, 3}));
+        EXPECT_EQ(rig.writes_to(0x19),
+                  (Bytes{3, static_cast<std::uint8_t>(model == 0 ? 1 : 4), 3, 4, 3}));
     }
 }
 
@@ -164,13 +187,15 @@ TEST(FontSearch, MatchFontProbeComparesAllFiveBytes) {
         bool match;
     };
     for (const auto& c : {Case{zero, true}, Case{{0x3E, 0x51, 0x49, 0x45, 0x3F}, false},
-                          Case{{0x3F, 0x51, 0x49, 0x45, 0x3E}, false}, Case{{0x3E, 0x51, 0x00, 0x45, 0x3E}, false}}) {
+                          Case{{0x3F, 0x51, 0x49, 0x45, 0x3E}, false},
+                          Case{{0x3E, 0x51, 0x00, 0x45, 0x3E}, false}}) {
         rig.m().load(0x9000, std::span<const std::uint8_t>(c.bytes));
         rig.m().set(Reg::HL, 0x9000);
         ASSERT_EQ(rig.call("match_font_probe").reason, StopReason::returned);
         EXPECT_EQ((rig.m().get(Reg::F) & 0x01) == 0, c.match);
     }
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(rig.m().read(static_cast<std::uint16_t>(probe + k)), zero[k]);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(rig.m().read(static_cast<std::uint16_t>(probe + k)), zero[k]);
 }
 
 TEST(ProgramLevel, EndFromNestedCallsDropsThePendingReturns) {
@@ -178,12 +203,14 @@ TEST(ProgramLevel, EndFromNestedCallsDropsThePendingReturns) {
     const std::uint16_t base = target::user_code_start;
     const auto sub1 = static_cast<std::uint16_t>(base + 5);
     const auto sub2 = static_cast<std::uint16_t>(base + 11);
-    load_user_code(rig, {0xCD, static_cast<std::uint8_t>(sub1 & 0xFF), static_cast<std::uint8_t>(sub1 >> 8),  // call sub1
-                         0x76, 0x76,                                                                          // halt
-                         0xF5, 0xE5,                                                                          // sub1: push af; push hl
-                         0xCD, static_cast<std::uint8_t>(sub2 & 0xFF), static_cast<std::uint8_t>(sub2 >> 8),  // call sub2
-                         0x76,                                                                                // halt
-                         0xC3, lo("end_prog"), hi("end_prog")});                                              // sub2: jp end_prog
+    load_user_code(rig, {0xCD, static_cast<std::uint8_t>(sub1 & 0xFF),
+                         static_cast<std::uint8_t>(sub1 >> 8),  // call sub1
+                         0x76, 0x76,                            // halt
+                         0xF5, 0xE5,                            // sub1: push af; push hl
+                         0xCD, static_cast<std::uint8_t>(sub2 & 0xFF),
+                         static_cast<std::uint8_t>(sub2 >> 8),    // call sub2
+                         0x76,                                    // halt
+                         0xC3, lo("end_prog"), hi("end_prog")});  // sub2: jp end_prog
     const auto r = rig.m().run_program();
     ASSERT_EQ(r.reason, StopReason::returned) << sim::describe(r.reason);
     EXPECT_EQ(rig.m().get(Reg::SP), system_stack);

@@ -5,10 +5,9 @@
 
 #include <initializer_list>
 #include <ostream>
-
 #include <string>
 
-#include "common_rig.h"
+#include "tests/runtime/common_rig.h"
 
 namespace tobz::common_test {
 namespace {
@@ -74,8 +73,9 @@ TEST(WaitUnits, BreakBitEndsTheProgramFromInsideNestedCallsEvenForZeroUnits) {
         rig.m().keys().set_break(0);
         // push hl; push hl; ld a,units; call wait_units; ld a,0x77; ret
         const std::uint16_t wait = address_of("wait_units");
-        const auto r = rig.run_code({0xE5, 0xE5, 0x3E, units, 0xCD, static_cast<std::uint8_t>(wait & 0xFF),
-                                     static_cast<std::uint8_t>(wait >> 8), 0x3E, 0x77, 0xC9});
+        const auto r =
+            rig.run_code({0xE5, 0xE5, 0x3E, units, 0xCD, static_cast<std::uint8_t>(wait & 0xFF),
+                          static_cast<std::uint8_t>(wait >> 8), 0x3E, 0x77, 0xC9});
         ASSERT_EQ(r.reason, StopReason::returned) << int(units);
         EXPECT_NE(rig.m().get(Reg::A), 0x77) << "returned to the caller instead of the system";
         EXPECT_EQ(rig.m().get(Reg::SP), test_stack);
@@ -127,7 +127,9 @@ struct ToneCase {
     std::uint8_t half_period, duration;
 };
 
-void PrintTo(const ToneCase& c, std::ostream* os) { *os << "C=" << int(c.half_period) << " H=" << int(c.duration); }
+void PrintTo(const ToneCase& c, std::ostream* os) {
+    *os << "C=" << int(c.half_period) << " H=" << int(c.duration);
+}
 
 class Tone : public ::testing::TestWithParam<ToneCase> {};
 

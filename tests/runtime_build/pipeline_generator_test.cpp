@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "module_table.h"
-#include "target_map.h"
+#include "runtime/module_table.h"
+#include "runtime/target_map.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
-#include "memory_image.h"
-#include "symbol_file.h"
+#include "runtime/tools/memory_image.h"
+#include "runtime/tools/symbol_file.h"
 
 namespace tobz::runtime_gen {
 namespace {

@@ -59,19 +59,15 @@ TEST_P(MatchWord, MatchesPrefixAndSkipsBlanksAfterIt) {
     EXPECT_EQ(line.offset(), row.offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MatchWord,
-                         testing::Values(MatchWordCase{"GOTO#A", "GOTO", 4, 4},
-                                         MatchWordCase{"GOTO  \t#A", "GOTO", 4, 7},
-                                         MatchWordCase{"PRINTX", "PRINT", 5, 5},
-                                         MatchWordCase{"print", "PRINT", -1, 0},
-                                         MatchWordCase{"PRIN", "PRINT", -1, 0},
-                                         MatchWordCase{" GOTO", "GOTO", -1, 0},
-                                         MatchWordCase{"REMARK", "REM", 3, 3},
-                                         MatchWordCase{",  5", ",", 1, 3},
-                                         MatchWordCase{"GOSUB", "GOTO", -1, 0},
-                                         MatchWordCase{"", "GOTO", -1, 0},
-                                         MatchWordCase{"A", "", 0, 0},
-                                         MatchWordCase{"  A", "", 0, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchWord,
+    testing::Values(MatchWordCase{"GOTO#A", "GOTO", 4, 4},
+                    MatchWordCase{"GOTO  \t#A", "GOTO", 4, 7},
+                    MatchWordCase{"PRINTX", "PRINT", 5, 5}, MatchWordCase{"print", "PRINT", -1, 0},
+                    MatchWordCase{"PRIN", "PRINT", -1, 0}, MatchWordCase{" GOTO", "GOTO", -1, 0},
+                    MatchWordCase{"REMARK", "REM", 3, 3}, MatchWordCase{",  5", ",", 1, 3},
+                    MatchWordCase{"GOSUB", "GOTO", -1, 0}, MatchWordCase{"", "GOTO", -1, 0},
+                    MatchWordCase{"A", "", 0, 0}, MatchWordCase{"  A", "", 0, 2}));
 
 TEST(MatchTable, FirstMatchingRowWinsAndGivesItsId) {
     Line inkey("INKEY$");
@@ -202,11 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScanConstant,
     testing::Values(ScanCase{"0", 0, 1}, ScanCase{"255", 255, 3}, ScanCase{"256", 0, 3},
                     ScanCase{"300", 44, 3}, ScanCase{"1000 ,", 232, 5}, ScanCase{"007", 7, 3},
-                    ScanCase{"\"A\"", 65, 3}, ScanCase{"\"AB\" X", 66, 5},
-                    ScanCase{"\"\"", 0, 2},
+                    ScanCase{"\"A\"", 65, 3}, ScanCase{"\"AB\" X", 66, 5}, ScanCase{"\"\"", 0, 2},
                     // An unclosed quote keeps the last character and stops at the line end.
-                    ScanCase{"\"XY\n", 89, 3}, ScanCase{"\"", 0, 1},
-                    ScanCase{"-1", -5, 0}, ScanCase{"A", -5, 0}, ScanCase{" 1", -5, 0}));
+                    ScanCase{"\"XY\n", 89, 3}, ScanCase{"\"", 0, 1}, ScanCase{"-1", -5, 0},
+                    ScanCase{"A", -5, 0}, ScanCase{" 1", -5, 0}));
 
 TEST(IsHexDigit, BothCases) {
     const std::string digits = "0123456789ABCDEFabcdef";
@@ -229,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanHexByte,
                          testing::Values(ScanCase{"3E", 0x3E, 2}, ScanCase{"ff", 0xFF, 2},
                                          ScanCase{"aB ", 0xAB, 2}, ScanCase{"00", 0, 2},
                                          // No blanks skipped after a byte.
-                                         ScanCase{"12 34", 0x12, 2},
-                                         ScanCase{"7 ", -2, 1}, ScanCase{"7G", -2, 1},
+                                         ScanCase{"12 34", 0x12, 2}, ScanCase{"7 ", -2, 1},
+                                         ScanCase{"7G", -2, 1},
                                          // Not a digit: blanks skipped, nothing else.
                                          ScanCase{"  G", -2, 2}, ScanCase{"G", -2, 0}));
 

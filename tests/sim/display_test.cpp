@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "golden.h"
-#include "machine.h"
-#include "snippet.h"
+#include "sim/machine.h"
+#include "tests/sim/golden.h"
+#include "tests/sim/snippet.h"
 
 namespace tobz::sim {
 namespace {
@@ -28,9 +28,12 @@ Address lcd_address(std::uint8_t model, int logical) {
     const int i = logical % 120;
     const int p = i + i / 5;
     auto two = [](int column, int page) {
-        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(0x40 | column), static_cast<std::uint8_t>(0x80 | page)};
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(0x40 | column),
+                                         static_cast<std::uint8_t>(0x80 | page)};
     };
-    if (model == 0) return i < 60 ? Address{two(i, line), 0x58, 0x5A, 0x5B} : Address{two(119 - i, line + 4), 0x58, 0x5A, 0x5B};
+    if (model == 0)
+        return i < 60 ? Address{two(i, line), 0x58, 0x5A, 0x5B}
+                      : Address{two(119 - i, line + 4), 0x58, 0x5A, 0x5B};
     if (model == 1) {
         if (p < 60) return {two(p, line), 0x50, 0x56, 0x57};
         if (p < 72) return {two(p - 60, line), 0x50, 0x5A, 0x5B};
@@ -39,7 +42,9 @@ Address lcd_address(std::uint8_t model, int logical) {
     }
     return {{static_cast<std::uint8_t>(p & 0x0F), static_cast<std::uint8_t>(0x10 | (p >> 4)),
              static_cast<std::uint8_t>(0xB0 | line)},
-            0x40, 0x41, 0x41};
+            0x40,
+            0x41,
+            0x41};
 }
 
 TEST(LcdAddressReference, AgreesWithTheWorkedExamples) {
@@ -59,7 +64,9 @@ void address(Snippet& s, std::uint8_t model, int logical) {
     for (std::uint8_t c : a.commands) s.out(a.command_port, c);
 }
 
-std::uint8_t pattern(int column) { return static_cast<std::uint8_t>((column * 37 + 11) ^ (column & 1 ? 0x80 : 0)); }
+std::uint8_t pattern(int column) {
+    return static_cast<std::uint8_t>((column * 37 + 11) ^ (column & 1 ? 0x80 : 0));
+}
 
 Snippet write_all_columns(std::uint8_t model) {
     Snippet s;
@@ -118,7 +125,11 @@ TEST(Display, FirstReadAfterAddressingIsTheStaleLatch) {
     Machine m({.model = 0});
     Snippet s;
     s.out(0x58, 0x40 | 3).out(0x58, 0x80).out(0x5A, 0x11);  // column 3 of page 0
-    s.out(0x58, 0x40 | 3).out(0x58, 0x80).in_to(0x5B, results_at).in_to(0x5B, results_at + 1).in_to(0x5B, results_at + 2);
+    s.out(0x58, 0x40 | 3)
+        .out(0x58, 0x80)
+        .in_to(0x5B, results_at)
+        .in_to(0x5B, results_at + 1)
+        .in_to(0x5B, results_at + 2);
     m.load(code_at, s.ret().bytes);
     ASSERT_EQ(m.call(code_at).reason, StopReason::returned);
     EXPECT_EQ(m.read(results_at), 0x00);      // the latch of a fresh controller
@@ -180,7 +191,8 @@ TEST(Display, PortsOfOtherModelsAreStrayAndReadFF) {
 TEST(Display, ArtShowsTheColumnsAsHalfBlocks) {
     Machine m({.model = 1});
     Snippet s;
-    const std::uint8_t columns[] = {0x7F, 0x41, 0x41, 0x41, 0x7F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
+    const std::uint8_t columns[] = {0x7F, 0x41, 0x41, 0x41, 0x7F, 0x01,
+                                    0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
     for (int i = 0; i < 12; ++i) {
         address(s, 1, 120 + 3 * i);
         s.out(lcd_address(1, 120 + 3 * i).write_port, columns[i]);

@@ -12,7 +12,9 @@
 
 namespace tobz::sim::test {
 
-inline std::string golden_path(const std::string& name) { return std::string(TOBZ_SIM_GOLDEN) + "/" + name; }
+inline std::string golden_path(const std::string& name) {
+    return std::string(TOBZ_SIM_GOLDEN) + "/" + name;
+}
 
 inline std::string read_golden(const std::string& name) {
     std::ifstream in(golden_path(name), std::ios::binary);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The HEX loader: what a good image gives, and a named line and reason for every bad one.
+#include "sim/hex.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "hex.h"
 
 namespace tobz::sim {
 namespace {
@@ -47,17 +47,18 @@ TEST_P(BadHex, NamesTheLineAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadHex,
-    ::testing::Values(BadCase{"1001000000\n:00000001FF\n", 1, "must start with ':'"},
-                      BadCase{":00000001FF\n:03011000C3910692\n", 2, "data after the end record"},
-                      BadCase{":03011000C391069\n:00000001FF\n", 1, "odd number"},
-                      BadCase{":03011000C391G692\n:00000001FF\n", 1, "not a hex digit: 'G'"},
-                      BadCase{":03011000C3910693\n:00000001FF\n", 1, "checksum 0x93 should be 0x92"},
-                      BadCase{":04011000C3910692\n:00000001FF\n", 1, "byte count 0x04"},
-                      BadCase{":0001\n", 1, "too short"},
-                      BadCase{":020000040000FA\n:00000001FF\n", 1, "record type 0x04"},
-                      BadCase{":02BFFF00000040\n:00000001FF\n", 1, "0xBFFF-0xC000 lies outside RAM"},
-                      BadCase{":03011000C3910692\n", 0, "no end record"},
-                      BadCase{":01000001AA54\n", 1, "end record carries data"}));
+    ::testing::Values(
+        BadCase{"1001000000\n:00000001FF\n", 1, "must start with ':'"},
+        BadCase{":00000001FF\n:03011000C3910692\n", 2, "data after the end record"},
+        BadCase{":03011000C391069\n:00000001FF\n", 1, "odd number"},
+        BadCase{":03011000C391G692\n:00000001FF\n", 1, "not a hex digit: 'G'"},
+        BadCase{":03011000C3910693\n:00000001FF\n", 1, "checksum 0x93 should be 0x92"},
+        BadCase{":04011000C3910692\n:00000001FF\n", 1, "byte count 0x04"},
+        BadCase{":0001\n", 1, "too short"},
+        BadCase{":020000040000FA\n:00000001FF\n", 1, "record type 0x04"},
+        BadCase{":02BFFF00000040\n:00000001FF\n", 1, "0xBFFF-0xC000 lies outside RAM"},
+        BadCase{":03011000C3910692\n", 0, "no end record"},
+        BadCase{":01000001AA54\n", 1, "end record carries data"}));
 
 TEST(Hex, FileErrorsNameTheFileAndTheLine) {
     HexImage image;

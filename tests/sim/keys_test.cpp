@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The key script's text form and the order in which waits for a key take its presses.
-#include <gtest/gtest.h>
+#include "sim/keys.h"
 
-#include "keys.h"
+#include <gtest/gtest.h>
 
 namespace tobz::sim {
 namespace {
@@ -10,14 +10,15 @@ namespace {
 TEST(KeyScriptText, EveryEntryFormAndComment) {
     KeyScript k;
     std::string error;
-    ASSERT_TRUE(k.parse("# a comment\n"
-                        "key 0x41 1000 2000\n"
-                        "char 'A' 5000 +10   # the key of A\n"
-                        "char ' ' 7_000\n"
-                        "matrix 0x10 0x40 0x20 100 on\r\n"
-                        "\n"
-                        "break 9000\n",
-                        error))
+    ASSERT_TRUE(
+        k.parse("# a comment\n"
+                "key 0x41 1000 2000\n"
+                "char 'A' 5000 +10   # the key of A\n"
+                "char ' ' 7_000\n"
+                "matrix 0x10 0x40 0x20 100 on\r\n"
+                "\n"
+                "break 9000\n",
+                error))
         << error;
     EXPECT_EQ(k.key_down(1500), 0x41);
     EXPECT_EQ(k.key_down(5009), 0x34);
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"key 0x41 500 400", "line 1: bad T-state interval"},
                       BadLine{"key 0x41 5 6 7", "line 1: bad T-state interval"},
                       BadLine{"char A 0", "line 1: expected a character as 'x'"},
-                      BadLine{"char '~' 0 on\nchar '\x0e' 0", "line 2: no key gives that character"},
+                      BadLine{"char '~' 0 on\nchar '\x0e' 0",
+                              "line 2: no key gives that character"},
                       BadLine{"matrix 0x11 1 1 0", "line 1: matrix port must be 0x10 or 0x13"},
                       BadLine{"break", "line 1: expected: break FROM"}));
 

@@ -29,7 +29,7 @@ struct Built {
 };
 
 class ListingBuilder {
-public:
+  public:
     ListingBuilder() : image_(1425, 0) {
         image_[0] = 0xC3;  // jp 0x0691
         image_[1] = 0x91;
@@ -70,12 +70,13 @@ public:
             std::snprintf(buf, sizeof buf, "; %s\t0x%04x\n", name.c_str(), modules_.at(name));
             text_ += buf;
         }
-        std::snprintf(buf, sizeof buf, "\n; Size=%zu (0x0100-0x%04zx)\n", image_.size(), 0x0100 + image_.size() - 1);
+        std::snprintf(buf, sizeof buf, "\n; Size=%zu (0x0100-0x%04zx)\n", image_.size(),
+                      0x0100 + image_.size() - 1);
         text_ += buf;
         return {text_, hex(), image_};
     }
 
-private:
+  private:
     void emit(const Instr& i) {
         if (!i.call.empty()) calls_.push_back({image_.size(), i.call});
         image_.insert(image_.end(), i.bytes.begin(), i.bytes.end());

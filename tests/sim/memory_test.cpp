@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "machine.h"
-#include "snippet.h"
+#include "sim/machine.h"
+#include "tests/sim/snippet.h"
 
 namespace tobz::sim {
 namespace {
@@ -23,7 +23,8 @@ std::vector<std::pair<int, std::uint16_t>> probe_matches(const Machine& m) {
     for (int bank = 0; bank < rom_banks; ++bank) {
         const auto rom = m.rom(bank);
         for (std::size_t i = 0; i + 5 <= rom.size(); ++i)
-            if (std::equal(std::begin(probe), std::end(probe), rom.begin() + static_cast<std::ptrdiff_t>(i)))
+            if (std::equal(std::begin(probe), std::end(probe),
+                           rom.begin() + static_cast<std::ptrdiff_t>(i)))
                 found.push_back({bank, static_cast<std::uint16_t>(0xC000 + i)});
     }
     return found;
@@ -64,12 +65,14 @@ TEST(Font, HasAGlyphForEveryCodePutCharCanAskFor) {
     Machine m;
     const auto rom = m.rom(1);
     auto glyph_lit = [&](int code) {
-        return std::any_of(rom.begin() + 5 * code, rom.begin() + 5 * code + 5, [](std::uint8_t b) { return b != 0; });
+        return std::any_of(rom.begin() + 5 * code, rom.begin() + 5 * code + 5,
+                           [](std::uint8_t b) { return b != 0; });
     };
     EXPECT_FALSE(glyph_lit(0x20));  // the blank
     for (int code : {0x10, 0x21, 0x41, 0x5F, 0x61, 0x7A, 0x7E, 0xA0, 0xDF, 0xE8, 0xEB, 0xF1, 0xF4})
         EXPECT_TRUE(glyph_lit(code)) << std::hex << code;
-    for (int code = 0; code < 256 * 5; ++code) EXPECT_EQ(rom[code] & 0x80, 0) << "bit 7 is not on the glass";
+    for (int code = 0; code < 256 * 5; ++code)
+        EXPECT_EQ(rom[code] & 0x80, 0) << "bit 7 is not on the glass";
 }
 
 TEST(Memory, WindowFollowsPort19AndPortReadsBackTheBank) {
@@ -90,7 +93,8 @@ TEST(Memory, WindowFollowsPort19AndPortReadsBackTheBank) {
 
 TEST(Memory, BanksThatDoNotExistReadAsFF) {
     Machine m;
-    m.load(code_at, Snippet{}.out(0x19, 0x80).raw({0x3A, 0xF0, 0xC0}).store_a(results_at).ret().bytes);
+    m.load(code_at,
+           Snippet{}.out(0x19, 0x80).raw({0x3A, 0xF0, 0xC0}).store_a(results_at).ret().bytes);
     ASSERT_EQ(m.call(code_at).reason, StopReason::returned);
     EXPECT_EQ(m.read(results_at), 0xFF);
 }
@@ -153,7 +157,8 @@ TEST(Call, RunProgramEntersAt0100WithAFreshStack) {
     m.load(0x0100, Snippet{}.raw({0xED, 0x73, 0x00, 0x60}).ret().bytes);
     m.set(Reg::SP, 0x1234);
     ASSERT_EQ(m.run_program().reason, StopReason::returned);
-    const std::uint16_t sp = static_cast<std::uint16_t>(m.read(results_at) | m.read(results_at + 1) << 8);
+    const std::uint16_t sp =
+        static_cast<std::uint16_t>(m.read(results_at) | m.read(results_at + 1) << 8);
     EXPECT_EQ(sp, default_stack_top - 2);
     EXPECT_EQ(m.read(sp) | m.read(sp + 1) << 8, sentinel_address);
 }

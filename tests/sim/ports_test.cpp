@@ -3,8 +3,8 @@
 // edges, port 0x67, and the trace of stray ports.
 #include <gtest/gtest.h>
 
-#include "machine.h"
-#include "snippet.h"
+#include "sim/machine.h"
+#include "tests/sim/snippet.h"
 
 namespace tobz::sim {
 namespace {
@@ -34,8 +34,9 @@ TEST(Keyboard, MatrixBitsFollowTheirInterval) {
     Machine m;
     m.keys().hold_matrix(0x10, 0x40, 0x20, 30, 60);
     Snippet s;
-    s.out(0x11, 0x40);                                           // 7 + 11
-    for (int k = 0; k < 5; ++k) s.in_to(0x10, static_cast<std::uint16_t>(results_at + k));  // 24 each
+    s.out(0x11, 0x40);  // 7 + 11
+    for (int k = 0; k < 5; ++k)
+        s.in_to(0x10, static_cast<std::uint16_t>(results_at + k));  // 24 each
     m.load(code_at, s.ret().bytes);
     ASSERT_EQ(m.call(code_at).reason, StopReason::returned);
     // The reads fall at about T-state 26, 50, 74, 98, 122.

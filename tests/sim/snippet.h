@@ -16,14 +16,14 @@ struct Snippet {
         bytes.insert(bytes.end(), b);
         return *this;
     }
-    Snippet& ld_a(std::uint8_t n) { return raw({0x3E, n}); }                 // ld a,#n
-    Snippet& ld_b(std::uint8_t n) { return raw({0x06, n}); }                 // ld b,#n
-    Snippet& ld_c(std::uint8_t n) { return raw({0x0E, n}); }                 // ld c,#n
-    Snippet& ld_de(std::uint16_t n) { return raw({0x11, lo(n), hi(n)}); }    // ld de,#n
-    Snippet& ld_hl(std::uint16_t n) { return raw({0x21, lo(n), hi(n)}); }    // ld hl,#n
-    Snippet& out(std::uint8_t port) { return raw({0xD3, port}); }            // out (port),a
+    Snippet& ld_a(std::uint8_t n) { return raw({0x3E, n}); }               // ld a,#n
+    Snippet& ld_b(std::uint8_t n) { return raw({0x06, n}); }               // ld b,#n
+    Snippet& ld_c(std::uint8_t n) { return raw({0x0E, n}); }               // ld c,#n
+    Snippet& ld_de(std::uint16_t n) { return raw({0x11, lo(n), hi(n)}); }  // ld de,#n
+    Snippet& ld_hl(std::uint16_t n) { return raw({0x21, lo(n), hi(n)}); }  // ld hl,#n
+    Snippet& out(std::uint8_t port) { return raw({0xD3, port}); }          // out (port),a
     Snippet& out(std::uint8_t port, std::uint8_t v) { return ld_a(v).out(port); }
-    Snippet& in(std::uint8_t port) { return raw({0xDB, port}); }             // in a,(port)
+    Snippet& in(std::uint8_t port) { return raw({0xDB, port}); }                // in a,(port)
     Snippet& store_a(std::uint16_t at) { return raw({0x32, lo(at), hi(at)}); }  // ld (at),a
     Snippet& in_to(std::uint8_t port, std::uint16_t at) { return in(port).store_a(at); }
     Snippet& call(std::uint16_t at) { return raw({0xCD, lo(at), hi(at)}); }  // call at

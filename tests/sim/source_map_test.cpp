@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Walking a listing: the size of every instruction form, the addresses of the line labels, the
 // echoed source text, and a listing that does not add up.
+#include "sim/source_map.h"
+
 #include <gtest/gtest.h>
 
-#include "listing_builder.h"
-#include "source_map.h"
+#include "tests/sim/listing_builder.h"
 
 namespace tobz::sim {
 namespace {
@@ -25,28 +26,32 @@ TEST_P(FormSize, FollowsTheCompilersInstructionForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FormSize,
-    ::testing::Values(FormCase{"\tcall print", 3}, FormCase{"\tcall label_s_a", 3}, FormCase{"\tpush af", 1},
-                      FormCase{"\tpop af", 1}, FormCase{"\tld h,a", 1}, FormCase{"\tld a,(#0x0114) ; var_a", 3},
-                      FormCase{"\tld (#0x012d),a ; var_z", 3}, FormCase{"\tld hl,#0x0113 ; var_at", 3},
-                      FormCase{"\tld h,(hl)", 1}, FormCase{"\txor a", 1}, FormCase{"\tld a,#255", 2},
-                      FormCase{"\tld h,#0", 2}, FormCase{"\tinc a", 1}, FormCase{"\tdec a", 1},
-                      FormCase{"\tsub h", 1}, FormCase{"\tor (hl)", 1}, FormCase{"\tand #15", 2},
-                      FormCase{"\tor #1", 2}, FormCase{"\tor a", 1}, FormCase{"\tcp h", 1},
-                      FormCase{"\tld (de),a", 1}, FormCase{"\tinc de", 1}, FormCase{"\tret", 1},
-                      FormCase{"\tinc SP", 1}, FormCase{"\tjp line3_top", 3}, FormCase{"\tjp label_d_lt", 3},
-                      FormCase{"\tjp 0x068a ; restart_prog", 3}, FormCase{"\tld hl,#label_s_b", 3},
-                      FormCase{"\tld (#datap),hl", 4}, FormCase{"\tjp nz,line4_last", 3},
-                      FormCase{"\tjp c,label_s_x", 3}, FormCase{"\t.db 7", 1}, FormCase{"\t.db 0x41 ; A", 1},
-                      FormCase{"\t.db 0x2c ; ,", 1}, FormCase{"\t.db 0x3b ; ;", 1},
-                      FormCase{"\t.db 0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08", 8}, FormCase{"\t; Common module", 0},
-                      FormCase{"\tld b,c", -1}, FormCase{"no tab", -1}));
+    ::testing::Values(
+        FormCase{"\tcall print", 3}, FormCase{"\tcall label_s_a", 3}, FormCase{"\tpush af", 1},
+        FormCase{"\tpop af", 1}, FormCase{"\tld h,a", 1}, FormCase{"\tld a,(#0x0114) ; var_a", 3},
+        FormCase{"\tld (#0x012d),a ; var_z", 3}, FormCase{"\tld hl,#0x0113 ; var_at", 3},
+        FormCase{"\tld h,(hl)", 1}, FormCase{"\txor a", 1}, FormCase{"\tld a,#255", 2},
+        FormCase{"\tld h,#0", 2}, FormCase{"\tinc a", 1}, FormCase{"\tdec a", 1},
+        FormCase{"\tsub h", 1}, FormCase{"\tor (hl)", 1}, FormCase{"\tand #15", 2},
+        FormCase{"\tor #1", 2}, FormCase{"\tor a", 1}, FormCase{"\tcp h", 1},
+        FormCase{"\tld (de),a", 1}, FormCase{"\tinc de", 1}, FormCase{"\tret", 1},
+        FormCase{"\tinc SP", 1}, FormCase{"\tjp line3_top", 3}, FormCase{"\tjp label_d_lt", 3},
+        FormCase{"\tjp 0x068a ; restart_prog", 3}, FormCase{"\tld hl,#label_s_b", 3},
+        FormCase{"\tld (#datap),hl", 4}, FormCase{"\tjp nz,line4_last", 3},
+        FormCase{"\tjp c,label_s_x", 3}, FormCase{"\t.db 7", 1}, FormCase{"\t.db 0x41 ; A", 1},
+        FormCase{"\t.db 0x2c ; ,", 1}, FormCase{"\t.db 0x3b ; ;", 1},
+        FormCase{"\t.db 0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08", 8},
+        FormCase{"\t; Common module", 0}, FormCase{"\tld b,c", -1}, FormCase{"no tab", -1}));
 
 TEST(SourceMap, LinesGetTheAddressesOfTheirLabelsAndTheirEchoedText) {
     ListingBuilder b;
     b.line(1, "10 A=5", {{"ld a,#5", {0x3E, 5}}, {"ld (#0x0114),a ; var_a", {0x32, 0x14, 0x01}}});
     b.line(2, "20 REM nothing", {});
-    b.line(4, "40 \"HI\"", {{"call printstr", {0xCD, 0, 0}, "printstr"}, {".db 0x01", {1}}, {".db 0x48 ; H", {0x48}},
-                            {".db 0x49 ; I", {0x49}}});
+    b.line(4, "40 \"HI\"",
+           {{"call printstr", {0xCD, 0, 0}, "printstr"},
+            {".db 0x01", {1}},
+            {".db 0x48 ; H", {0x48}},
+            {".db 0x49 ; I", {0x49}}});
     b.close_program();
     b.module("printstr", {0xC9});
     const auto built = b.finish();

@@ -3,8 +3,8 @@
 // it costs, and how the run stops when execution goes where no healthy run goes.
 #include <gtest/gtest.h>
 
-#include "machine.h"
-#include "snippet.h"
+#include "sim/machine.h"
+#include "tests/sim/snippet.h"
 
 namespace tobz::sim {
 namespace {
@@ -69,8 +69,9 @@ TEST_P(ModelQuery, HlPointsAtTheModelCodeAndNothingElseChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelQuery,
-                         ::testing::Values(ModelCase{0, 0x0378}, ModelCase{1, 0x0379}, ModelCase{2, 0x037A},
-                                           ModelCase{3, model_cell}, ModelCase{200, model_cell}));
+                         ::testing::Values(ModelCase{0, 0x0378}, ModelCase{1, 0x0379},
+                                           ModelCase{2, 0x037A}, ModelCase{3, model_cell},
+                                           ModelCase{200, model_cell}));
 
 TEST(ModelQuery, WithoutTheCommonModuleStillPointsAtTheModel) {
     Machine m({.model = 2});
@@ -79,7 +80,8 @@ TEST(ModelQuery, WithoutTheCommonModuleStillPointsAtTheModel) {
 }
 
 // Fills from row D, column E; count B; character A.
-RunResult fill(Machine& m, std::uint8_t ch, std::uint8_t count, std::uint8_t row, std::uint8_t col) {
+RunResult fill(Machine& m, std::uint8_t ch, std::uint8_t count, std::uint8_t row,
+               std::uint8_t col) {
     m.set(Reg::A, ch);
     m.set(Reg::B, count);
     m.set(Reg::D, row);
@@ -114,7 +116,8 @@ TEST(FillCells, DrawsGlyphsIntoConsecutiveCellsAcrossTheRowEnd) {
 
 TEST(FillCells, RowsBeyondTheSecondAreAcceptedAndIgnored) {
     Machine m;
-    ASSERT_EQ(fill(m, 'B', 144, 0, 0).reason, StopReason::returned);  // six rows, as clear_display asks
+    ASSERT_EQ(fill(m, 'B', 144, 0, 0).reason,
+              StopReason::returned);  // six rows, as clear_display asks
     for (int cell = 0; cell < 48; ++cell) ASSERT_EQ(glyph(m, cell), font_glyph(m, 'B'));
     ASSERT_EQ(fill(m, ' ', 24, 0, 0).reason, StopReason::returned);
     ASSERT_EQ(fill(m, 'C', 10, 2, 0).reason, StopReason::returned);
@@ -186,8 +189,9 @@ TEST(KeyCharacter, TranslatesByTheDocumentedTable) {
     struct Row {
         std::uint8_t key, character;
     };
-    const Row rows[] = {{0x02, '0'}, {0x0B, '9'}, {0x0C, ' '}, {0x18, '?'}, {0x34, 'A'}, {0x4D, 'Z'},
-                        {0x53, 'a'}, {0x6C, 'z'}, {0x6D, '!'}, {0x7B, '_'}, {0x51, 0x51}, {0x7E, 0x7E}};
+    const Row rows[] = {{0x02, '0'}, {0x0B, '9'}, {0x0C, ' '},  {0x18, '?'},
+                        {0x34, 'A'}, {0x4D, 'Z'}, {0x53, 'a'},  {0x6C, 'z'},
+                        {0x6D, '!'}, {0x7B, '_'}, {0x51, 0x51}, {0x7E, 0x7E}};
     for (const Row r : rows) {
         Machine m;
         m.set(Reg::A, r.key);
@@ -235,7 +239,8 @@ TEST(StandIn, IsReachedByCallFromCodeAndReturnsBehindIt) {
     Machine m({.model = 1});
     m.load(0x0374, model_stretch);
     // ld hl,#0x0374; call 0xBFD0; ld a,(hl); ld (results),a; ret
-    m.load(code_at, Snippet{}.ld_hl(0x0374).call(0xBFD0).raw({0x7E}).store_a(results_at).ret().bytes);
+    m.load(code_at,
+           Snippet{}.ld_hl(0x0374).call(0xBFD0).raw({0x7E}).store_a(results_at).ret().bytes);
     const RunResult r = m.call(code_at);
     ASSERT_EQ(r.reason, StopReason::returned);
     EXPECT_EQ(m.read(results_at), 1);
@@ -253,11 +258,13 @@ class Faults : public ::testing::TestWithParam<int> {};
 
 std::vector<FaultCase> fault_cases() {
     return {
-        {"call to a ROM address without stand-in", Snippet{}.call(0xB123), StopReason::unknown_rom_entry, 0xB123},
+        {"call to a ROM address without stand-in", Snippet{}.call(0xB123),
+         StopReason::unknown_rom_entry, 0xB123},
         {"jump into the ROM window", Snippet{}.jp(0xC000), StopReason::rom_window_exec, 0xC000},
         {"jump to the top of memory", Snippet{}.jp(0xFFF0), StopReason::rom_window_exec, 0xFFF0},
         {"HALT with interrupts disabled", Snippet{}.di().halt(), StopReason::halt, code_at + 1},
-        {"running off into the ROM entry area", Snippet{}.jp(0xAFF0), StopReason::unknown_rom_entry, 0xB000},
+        {"running off into the ROM entry area", Snippet{}.jp(0xAFF0), StopReason::unknown_rom_entry,
+         0xB000},
     };
 }
 

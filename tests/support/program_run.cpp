@@ -125,7 +125,9 @@ std::string display_text(const sim::Machine& m, int line) {
     return text;
 }
 
-std::string display_art(const sim::Machine& m) { return m.screen_art(); }
+std::string display_art(const sim::Machine& m) {
+    return m.screen_art();
+}
 
 std::vector<std::uint8_t> port_writes(const sim::Machine& m, std::uint8_t port) {
     std::vector<std::uint8_t> values;

@@ -45,8 +45,8 @@
 namespace tobz::test {
 
 inline constexpr std::uint64_t default_run_limit = 200'000'000;
-inline constexpr std::uint16_t module_base = 0x4000;   // where call_module places a module
-inline constexpr std::uint16_t caller_base = 0x3000;   // where call_module_inline puts its call
+inline constexpr std::uint16_t module_base = 0x4000;    // where call_module places a module
+inline constexpr std::uint16_t caller_base = 0x3000;    // where call_module_inline puts its call
 inline constexpr std::uint16_t variable_base = 0x00D3;  // variable address = character + 0xD3
 
 struct RunOptions {

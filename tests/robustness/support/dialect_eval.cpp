@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "dialect_eval.h"
+#include "tests/robustness/support/dialect_eval.h"
 
 #include <cctype>
 
@@ -44,8 +44,8 @@ struct Cursor {
 };
 
 constexpr std::string_view zero_operand[] = {"INKEY$", "INPUT", "AREAD", "READ", "INT"};
-constexpr std::string_view one_operand[] = {"PEEK", "RND", "LOG", "EXP", "ABS", "SGN", "SQR",
-                                            "{",    "("};
+constexpr std::string_view one_operand[] = {"PEEK", "RND", "LOG", "EXP", "ABS",
+                                            "SGN",  "SQR", "{",   "("};
 constexpr std::string_view operators[] = {"AND", "OR", "+", "-", "*", "/", "%"};
 
 std::optional<std::uint8_t> expression(Cursor& c, EvalState& s);
@@ -142,13 +142,20 @@ std::optional<std::uint8_t> expression(Cursor& c, EvalState& s) {
 std::uint8_t apply_operator(std::string_view op, std::uint8_t left, std::uint8_t right) {
     unsigned a = left, b = right;
     unsigned r = 0;
-    if (op == "+") r = a + b;
-    else if (op == "-") r = a - b;
-    else if (op == "AND") r = a & b;
-    else if (op == "OR") r = a | b;
-    else if (op == "*") r = a * b;
-    else if (op == "/") r = b == 0 ? 255 : a / b;
-    else if (op == "%") r = b == 0 ? 0 : a % b;
+    if (op == "+")
+        r = a + b;
+    else if (op == "-")
+        r = a - b;
+    else if (op == "AND")
+        r = a & b;
+    else if (op == "OR")
+        r = a | b;
+    else if (op == "*")
+        r = a * b;
+    else if (op == "/")
+        r = b == 0 ? 255 : a / b;
+    else if (op == "%")
+        r = b == 0 ? 0 : a % b;
     return static_cast<std::uint8_t>(r & 0xFF);
 }
 

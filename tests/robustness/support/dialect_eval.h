@@ -15,7 +15,7 @@ namespace tobz::robust {
 
 // What an expression can read at run time, and what READ and AREAD change as they go.
 struct EvalState {
-    std::array<std::uint8_t, 27> vars{};     // "@" then A..Z
+    std::array<std::uint8_t, 27> vars{};  // "@" then A..Z
     std::array<std::uint8_t, 256> array{};
     std::array<std::uint8_t, 128> vstack{};  // the ring at 0x0249-0x02C8
     int vstack_top = 127;                    // index of the top element; start leaves it at 0x02C8

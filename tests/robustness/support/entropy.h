@@ -10,7 +10,7 @@
 namespace tobz::robust {
 
 class Entropy {
-public:
+  public:
     virtual ~Entropy() = default;
     // A value in [0, bound); bound 0 or 1 gives 0.
     virtual std::uint32_t below(std::uint32_t bound) = 0;
@@ -21,14 +21,14 @@ public:
 
 // splitmix64: tiny, fast, and the same sequence on every host for a given seed.
 class SeededEntropy final : public Entropy {
-public:
+  public:
     explicit SeededEntropy(std::uint64_t seed) : state_(seed) {}
     std::uint32_t below(std::uint32_t bound) override {
         if (bound <= 1) return 0;
         return static_cast<std::uint32_t>(next() % bound);
     }
 
-private:
+  private:
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -41,7 +41,7 @@ private:
 // Reads choices from fuzzer input; once the bytes run out every choice is 0, which the
 // generators treat as "the simplest thing", so every input still gives a finite program.
 class ByteEntropy final : public Entropy {
-public:
+  public:
     explicit ByteEntropy(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint32_t below(std::uint32_t bound) override {
         if (bound <= 1) return 0;
@@ -54,7 +54,7 @@ public:
     }
     bool exhausted() const { return pos_ >= bytes_.size(); }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "expr_gen.h"
+#include "tests/robustness/support/expr_gen.h"
 
 #include <cctype>
 
@@ -59,7 +59,8 @@ GenTerm generate_term(Entropy& rng, const ExprOptions& o, int depth) {
     }
     if (pick < 70 && !o.variables.empty()) {
         t.kind = GenTerm::Kind::variable;
-        t.text = std::string(1, o.variables[rng.below(static_cast<std::uint32_t>(o.variables.size()))]);
+        t.text =
+            std::string(1, o.variables[rng.below(static_cast<std::uint32_t>(o.variables.size()))]);
         return t;
     }
     if (pick < 76) {
@@ -71,7 +72,8 @@ GenTerm generate_term(Entropy& rng, const ExprOptions& o, int depth) {
         t.text += "\"";
         return t;
     }
-    unsigned v = rng.chance(10) ? 256 + rng.below(744) : (rng.chance(30) ? rng.below(4) : rng.below(256));
+    unsigned v =
+        rng.chance(10) ? 256 + rng.below(744) : (rng.chance(30) ? rng.below(4) : rng.below(256));
     return number_term(v);
 }
 
@@ -93,54 +95,54 @@ void render_expr(std::string& out, const GenExpr& e);
 
 void render_term(std::string& out, const GenTerm& t) {
     switch (t.kind) {
-    case GenTerm::Kind::number:
-    case GenTerm::Kind::quoted:
-    case GenTerm::Kind::variable:
-    case GenTerm::Kind::zero:
-        put(out, t.text, t.blank);
-        return;
-    case GenTerm::Kind::group:
-        put(out, "(", t.blank);
-        render_expr(out, t.args[0]);
-        put(out, ")", t.blank);
-        return;
-    case GenTerm::Kind::function:
-        if (t.style == 0) {
-            put(out, t.text, false);
-            put(out, "(", false);
-            render_expr(out, t.args[0]);
-            put(out, ")", t.blank);
-        } else if (t.style == 1) {
-            put(out, t.text, true);
-            render_expr(out, t.args[0]);
-        } else {
+        case GenTerm::Kind::number:
+        case GenTerm::Kind::quoted:
+        case GenTerm::Kind::variable:
+        case GenTerm::Kind::zero:
+            put(out, t.text, t.blank);
+            return;
+        case GenTerm::Kind::group:
             put(out, "(", t.blank);
-            put(out, t.text, true);
             render_expr(out, t.args[0]);
             put(out, ")", t.blank);
-        }
-        return;
-    case GenTerm::Kind::pi:
-        if (t.style == 0) {
-            put(out, "PI(", false);
-            render_expr(out, t.args[0]);
-            put(out, ",", false);
-            render_expr(out, t.args[1]);
-            put(out, ")", t.blank);
-        } else if (t.style == 1) {
-            put(out, "(PI ", false);
-            render_expr(out, t.args[0]);
-            put(out, " ", false);  // the comma is optional
-            render_expr(out, t.args[1]);
-            put(out, ")", t.blank);
-        } else {
-            put(out, "(PI ", false);
-            render_expr(out, t.args[0]);
-            put(out, ",", true);
-            render_expr(out, t.args[1]);
-            put(out, ")", t.blank);
-        }
-        return;
+            return;
+        case GenTerm::Kind::function:
+            if (t.style == 0) {
+                put(out, t.text, false);
+                put(out, "(", false);
+                render_expr(out, t.args[0]);
+                put(out, ")", t.blank);
+            } else if (t.style == 1) {
+                put(out, t.text, true);
+                render_expr(out, t.args[0]);
+            } else {
+                put(out, "(", t.blank);
+                put(out, t.text, true);
+                render_expr(out, t.args[0]);
+                put(out, ")", t.blank);
+            }
+            return;
+        case GenTerm::Kind::pi:
+            if (t.style == 0) {
+                put(out, "PI(", false);
+                render_expr(out, t.args[0]);
+                put(out, ",", false);
+                render_expr(out, t.args[1]);
+                put(out, ")", t.blank);
+            } else if (t.style == 1) {
+                put(out, "(PI ", false);
+                render_expr(out, t.args[0]);
+                put(out, " ", false);  // the comma is optional
+                render_expr(out, t.args[1]);
+                put(out, ")", t.blank);
+            } else {
+                put(out, "(PI ", false);
+                render_expr(out, t.args[0]);
+                put(out, ",", true);
+                render_expr(out, t.args[1]);
+                put(out, ")", t.blank);
+            }
+            return;
     }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "entropy.h"
+#include "tests/robustness/support/entropy.h"
 
 namespace tobz::robust {
 
@@ -34,9 +34,9 @@ struct GenExpr {
 
 struct ExprOptions {
     std::string variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";
-    bool use_read = false;   // READ (the caller keeps it within its DATA)
-    bool use_aread = false;  // AREAD
-    bool use_pi = false;     // PI (defined only off the display)
+    bool use_read = false;     // READ (the caller keeps it within its DATA)
+    bool use_aread = false;    // AREAD
+    bool use_pi = false;       // PI (defined only off the display)
     bool use_unknown = false;  // INKEY$, INPUT, INT, PEEK, RND: fine to compile, not to compare
     int max_depth = 4;
     int max_steps = 4;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "ihex_text.h"
+#include "tests/robustness/support/ihex_text.h"
 
 namespace tobz::robust {
 
@@ -42,14 +42,16 @@ std::optional<std::map<std::uint32_t, std::uint8_t>> read_ihex(std::string_view 
         if (sum % 256) return fail("bad checksum");
         unsigned n = static_cast<unsigned char>(record[0]);
         if (record.size() != n + 5) return fail("length field does not match");
-        unsigned address = static_cast<unsigned char>(record[1]) * 256u + static_cast<unsigned char>(record[2]);
+        unsigned address =
+            static_cast<unsigned char>(record[1]) * 256u + static_cast<unsigned char>(record[2]);
         unsigned type = static_cast<unsigned char>(record[3]);
         if (type == 1) {
             ended = true;
             continue;
         }
         if (type != 0) return fail("record type " + std::to_string(type));
-        for (unsigned i = 0; i < n; ++i) bytes[address + i] = static_cast<std::uint8_t>(record[4 + i]);
+        for (unsigned i = 0; i < n; ++i)
+            bytes[address + i] = static_cast<std::uint8_t>(record[4 + i]);
     }
     if (!ended) return fail("no end record");
     return bytes;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "program_gen.h"
+#include "tests/robustness/support/program_gen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "expr_gen.h"
+#include "tests/robustness/support/expr_gen.h"
 
 namespace tobz::robust {
 
@@ -14,7 +14,7 @@ namespace {
 // Label keys whose listing names are all distinct (#a and #A share label_s_a, so only one
 // case is used), handed out once each.
 class LabelPool {
-public:
+  public:
     explicit LabelPool(Entropy& rng) {
         for (char sigil : std::string("#$%&")) {
             for (char c = 'A'; c <= 'Z'; ++c) keys_.push_back(std::string{sigil, c});
@@ -30,7 +30,7 @@ public:
         return k;
     }
 
-private:
+  private:
     std::vector<std::string> keys_;
 };
 
@@ -45,7 +45,7 @@ std::string hex_bytes(Entropy& rng, unsigned n) {
 }
 
 class Generator {
-public:
+  public:
     Generator(Entropy& rng, const ProgramOptions& o) : rng_(rng), opt_(o), labels_(rng) {
         expr_.variables = "@ABCDEFGHIJKLMNOPQRSTUVWabcdefghijklmnopqrstuvw";
         expr_.use_read = true;
@@ -83,7 +83,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void line(std::string& out, const std::string& text) {
         if (rng_.chance(15)) out += std::to_string(10 * (++number_)) + " ";
         if (rng_.chance(10)) out += "  ";
@@ -130,44 +130,66 @@ private:
 
     std::string any_simple_statement() {
         switch (rng_.below(22)) {
-        case 0: case 1: case 2:
-            return variable() + (rng_.chance(80) ? "=" : " ") + expr();
-        case 3: {
-            unsigned n = 1 + rng_.below(4);
-            unsigned idx = rng_.below(257 - n);
-            std::string s = (rng_.chance(50) ? "{" : "SQR ") + std::to_string(idx) + "=" + expr();
-            for (unsigned i = 1; i < n; ++i) s += "," + expr();
-            return s;
-        }
-        case 4: {
-            unsigned n = 1 + rng_.below(8);
-            return "{" + std::to_string(rng_.below(257 - n)) + ";" + hex_bytes(rng_, n);
-        }
-        case 5: return "{" + expr() + "=" + expr();
-        case 6: return "PRINT " + expr();
-        case 7: return "CURSOR " + expr();
-        case 8: return "CHR$ " + expr();
-        case 9: return "CLS " + expr();
-        case 10: return "DIM " + expr();
-        case 11: return rng_.chance(50) ? "VAL" : "BEEP " + expr();
-        case 12: return "POKE " + expr();
-        case 13: {
-            static constexpr const char* two[] = {"ON", "TRON", "TROFF", "COS"};
-            return std::string(two[rng_.below(4)]) + " " + expr() + (rng_.chance(70) ? "," : " ") + expr();
-        }
-        case 14: return std::string(rng_.chance(50) ? "GRAD " : "DEG ") + hex_bytes(rng_, 1 + rng_.below(6));
-        case 15: return "\"" + std::string(rng_.chance(30) ? "}A}" : "") + "HI 42\"";
-        case 16: return "DMS \"" + std::string(rng_.chance(50) ? "0C<" : "9AZ") + "\"";
-        case 17: return "SIN " + std::to_string(rng_.below(40)) + "," + std::to_string(rng_.below(4));
-        case 18: return "WAIT " + std::to_string(rng_.below(4));
-        case 19: return "REM " + std::string(rng_.chance(50) ? "GOTO #Q: PRINT" : "notes");
-        case 20: return "!" + std::string(rng_.chance(50) ? "00" : "3E" + hex_bytes(rng_, 1));
-        default:
-            if (current_sub_ + 1 < static_cast<int>(subs_.size()) && current_sub_ >= -1)
-                return "GOSUB " + subs_[static_cast<std::size_t>(rng_.below(
-                                      static_cast<std::uint32_t>(subs_.size() - static_cast<std::size_t>(current_sub_ + 1)))) +
-                                  static_cast<std::size_t>(current_sub_ + 1)];
-            return "PRINT " + expr();
+            case 0:
+            case 1:
+            case 2:
+                return variable() + (rng_.chance(80) ? "=" : " ") + expr();
+            case 3: {
+                unsigned n = 1 + rng_.below(4);
+                unsigned idx = rng_.below(257 - n);
+                std::string s =
+                    (rng_.chance(50) ? "{" : "SQR ") + std::to_string(idx) + "=" + expr();
+                for (unsigned i = 1; i < n; ++i) s += "," + expr();
+                return s;
+            }
+            case 4: {
+                unsigned n = 1 + rng_.below(8);
+                return "{" + std::to_string(rng_.below(257 - n)) + ";" + hex_bytes(rng_, n);
+            }
+            case 5:
+                return "{" + expr() + "=" + expr();
+            case 6:
+                return "PRINT " + expr();
+            case 7:
+                return "CURSOR " + expr();
+            case 8:
+                return "CHR$ " + expr();
+            case 9:
+                return "CLS " + expr();
+            case 10:
+                return "DIM " + expr();
+            case 11:
+                return rng_.chance(50) ? "VAL" : "BEEP " + expr();
+            case 12:
+                return "POKE " + expr();
+            case 13: {
+                static constexpr const char* two[] = {"ON", "TRON", "TROFF", "COS"};
+                return std::string(two[rng_.below(4)]) + " " + expr() +
+                       (rng_.chance(70) ? "," : " ") + expr();
+            }
+            case 14:
+                return std::string(rng_.chance(50) ? "GRAD " : "DEG ") +
+                       hex_bytes(rng_, 1 + rng_.below(6));
+            case 15:
+                return "\"" + std::string(rng_.chance(30) ? "}A}" : "") + "HI 42\"";
+            case 16:
+                return "DMS \"" + std::string(rng_.chance(50) ? "0C<" : "9AZ") + "\"";
+            case 17:
+                return "SIN " + std::to_string(rng_.below(40)) + "," +
+                       std::to_string(rng_.below(4));
+            case 18:
+                return "WAIT " + std::to_string(rng_.below(4));
+            case 19:
+                return "REM " + std::string(rng_.chance(50) ? "GOTO #Q: PRINT" : "notes");
+            case 20:
+                return "!" + std::string(rng_.chance(50) ? "00" : "3E" + hex_bytes(rng_, 1));
+            default:
+                if (current_sub_ + 1 < static_cast<int>(subs_.size()) && current_sub_ >= -1)
+                    return "GOSUB " +
+                           subs_[static_cast<std::size_t>(rng_.below(static_cast<std::uint32_t>(
+                                     subs_.size() - static_cast<std::size_t>(current_sub_ + 1)))) +
+                                 static_cast<std::size_t>(current_sub_ + 1)];
+                return "PRINT " + expr();
         }
     }
 
@@ -213,21 +235,23 @@ private:
             return;
         }
         if (pick < 38 && opt_.keys_and_restart) {
-            static constexpr const char* rare[] = {"IF INKEY$ END", "IF A=1 IF B=2 STOP", "IF INT=255 RUN",
-                                                   "X=INPUT"};
+            static constexpr const char* rare[] = {"IF INKEY$ END", "IF A=1 IF B=2 STOP",
+                                                   "IF INT=255 RUN", "X=INPUT"};
             line(out, rare[rng_.below(4)]);
             return;
         }
         if (pick < 42 && !subs_.empty()) {
             int saved = current_sub_;
             current_sub_ = -1;
-            line(out, simple_statement() + " GOSUB " + subs_[rng_.below(static_cast<std::uint32_t>(subs_.size()))]);
+            line(out, simple_statement() + " GOSUB " +
+                          subs_[rng_.below(static_cast<std::uint32_t>(subs_.size()))]);
             current_sub_ = saved;
             return;
         }
         std::string text = simple_statement();
         unsigned more = rng_.below(3);
-        for (unsigned i = 0; i < more; ++i) text = join(text, rng_.chance(60) ? ":" : " ", simple_statement());
+        for (unsigned i = 0; i < more; ++i)
+            text = join(text, rng_.chance(60) ? ":" : " ", simple_statement());
         line(out, text);
     }
 

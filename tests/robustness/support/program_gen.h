@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "entropy.h"
+#include "tests/robustness/support/entropy.h"
 
 namespace tobz::robust {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "report_check.h"
+#include "tests/robustness/support/report_check.h"
 
 #include <cstdlib>
 
@@ -8,8 +8,8 @@ namespace tobz::robust {
 namespace {
 
 constexpr std::string_view messages[] = {
-    "syntax error",   "wrong hex data", "wrong string",   "wrong variable",    "wrong constant",
-    "duplicate label", "unknown label", "line too long", "program too large",
+    "syntax error",    "wrong hex data", "wrong string",  "wrong variable",    "wrong constant",
+    "duplicate label", "unknown label",  "line too long", "program too large",
 };
 
 bool is_message(std::string_view m) {

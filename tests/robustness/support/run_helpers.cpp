@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "run_helpers.h"
+#include "tests/robustness/support/run_helpers.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -46,7 +46,9 @@ std::string read_file(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-bool running_as_root() { return geteuid() == 0; }
+bool running_as_root() {
+    return geteuid() == 0;
+}
 
 CliResult run_tobz_args(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"tobz"};

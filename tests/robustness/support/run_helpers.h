@@ -15,7 +15,7 @@ namespace tobz::robust {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -23,7 +23,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -40,7 +40,8 @@ CliResult run_tobz_args(const std::vector<std::string>& args);
 
 // A program as a child process, stdin from /dev/null; env entries are NAME=VALUE overrides.
 CliResult run_process(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& cwd = {}, const std::vector<std::string>& env = {});
+                      const std::filesystem::path& cwd = {},
+                      const std::vector<std::string>& env = {});
 
 struct SimRun {
     std::unique_ptr<sim::Machine> machine;
