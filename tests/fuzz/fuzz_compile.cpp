@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "driver/compile_driver.h"
-#include "tests/robustness/support/report_check.h"
+#include "tests/support/report_check.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view source(reinterpret_cast<const char*>(data), size);
     tobz::CompileOutcome a = tobz::compile_text(source);
-    std::string shape = tobz::robust::check_outcome_shape(a.status, a.out, a.err, "prog.bas");
+    std::string shape = tobz::harness::check_outcome_shape(a.status, a.out, a.err, "prog.bas");
     if (!shape.empty()) fail(shape.c_str(), a);
     if (a.status == 0) {
         if (a.image.size() < 1428 || a.image.size() > 30733) fail("image size out of range", a);

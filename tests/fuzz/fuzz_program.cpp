@@ -10,8 +10,8 @@
 
 #include "driver/compile_driver.h"
 #include "sim/machine.h"
-#include "tests/robustness/support/entropy.h"
-#include "tests/robustness/support/program_gen.h"
+#include "tests/differential/support/entropy.h"
+#include "tests/differential/support/program_gen.h"
 
 namespace {
 
@@ -24,11 +24,11 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tobz::robust::ByteEntropy rng(std::span<const std::uint8_t>(data, size));
-    tobz::robust::ProgramOptions options;
+    tobz::harness::ByteEntropy rng(std::span<const std::uint8_t>(data, size));
+    tobz::harness::ProgramOptions options;
     options.main_lines = 1 + static_cast<int>(rng.below(16));
     options.subroutines = static_cast<int>(rng.below(4));
-    std::string source = tobz::robust::generate_program(rng, options);
+    std::string source = tobz::harness::generate_program(rng, options);
 
     tobz::CompileOutcome a = tobz::compile_text(source);
     if (a.status != 0) fail("a generated program does not compile", source, a.err);

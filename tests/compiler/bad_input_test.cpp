@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/support/ihex_text.h"
-#include "tests/robustness/support/report_check.h"
-#include "tests/robustness/support/run_helpers.h"
+#include "tests/support/ihex_text.h"
+#include "tests/support/report_check.h"
+#include "tests/support/run_helpers.h"
 
 namespace fs = std::filesystem;
-using tobz::robust::CliResult;
-using tobz::robust::read_file;
-using tobz::robust::read_ihex;
-using tobz::robust::run_tobz_args;
-using tobz::robust::ScratchDir;
-using tobz::robust::write_file;
+using tobz::harness::CliResult;
+using tobz::harness::read_file;
+using tobz::harness::read_ihex;
+using tobz::harness::run_tobz_args;
+using tobz::harness::ScratchDir;
+using tobz::harness::write_file;
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(CommandLine, ArgumentsAfterTheFirstAreIgnored) {
 
 #ifdef TOBZ_BINARY
 TEST(CommandLine, TheBinaryWithoutArgumentOrInput) {
-    CliResult r = tobz::robust::run_process(TOBZ_BINARY, {});
+    CliResult r = tobz::harness::run_process(TOBZ_BINARY, {});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "USAGE: tobz [source file]\n");
@@ -117,7 +117,7 @@ TEST(Paths, UnopenableSourcesLeaveNothingBehind) {
 }
 
 TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
-    if (tobz::robust::running_as_root())
+    if (tobz::harness::running_as_root())
         GTEST_SKIP() << "root reads every file; see UnopenableSources";
     ScratchDir dir;
     write_file(dir / "p.bas", "A=1\n");
@@ -130,7 +130,7 @@ TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
 }
 
 TEST(Paths, ReadOnlyOutputDirectoryForAnOrdinaryUser) {
-    if (tobz::robust::running_as_root())
+    if (tobz::harness::running_as_root())
         GTEST_SKIP() << "root writes everywhere; see OutputsThatCannotBeCreated";
     ScratchDir dir;
     fs::create_directory(dir / "ro");
@@ -299,8 +299,8 @@ TEST(SourceBytes, NulEndsTheLineForTheCompiler) {
     EXPECT_EQ(leading.cli.status, 1);
     std::string head = (dir / "lead.bas").string() + ":1:1:syntax error\n";
     EXPECT_EQ(leading.cli.err.substr(0, head.size()), head);
-    EXPECT_EQ(tobz::robust::check_outcome_shape(leading.cli.status, leading.cli.out,
-                                                leading.cli.err, (dir / "lead.bas").string()),
+    EXPECT_EQ(tobz::harness::check_outcome_shape(leading.cli.status, leading.cli.out,
+                                                 leading.cli.err, (dir / "lead.bas").string()),
               "");
     EXPECT_FALSE(leading.hex_exists);
 }
@@ -344,7 +344,7 @@ TEST(SourceBytes, ALineOf256CharactersIsTooLong) {
     EXPECT_EQ(c.cli.out, "");
     EXPECT_EQ(c.cli.err.substr(0, head.size()), head);
     EXPECT_EQ(
-        tobz::robust::check_outcome_shape(1, c.cli.out, c.cli.err, (dir / "prog.bas").string()),
+        tobz::harness::check_outcome_shape(1, c.cli.out, c.cli.err, (dir / "prog.bas").string()),
         "");
     EXPECT_FALSE(c.hex_exists);
     // Nothing of the long line or after it was compiled.
@@ -414,7 +414,7 @@ TEST(ImageSize, TheOverflowingStatementIsNamed) {
     std::string head = (dir / "prog.bas").string() + ":" + std::to_string(lines + 1) + ":";
     EXPECT_EQ(r.cli.err.substr(0, head.size()), head) << r.cli.err;
     EXPECT_EQ(
-        tobz::robust::check_outcome_shape(1, r.cli.out, r.cli.err, (dir / "prog.bas").string()),
+        tobz::harness::check_outcome_shape(1, r.cli.out, r.cli.err, (dir / "prog.bas").string()),
         "");
 }
 

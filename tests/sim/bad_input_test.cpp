@@ -8,10 +8,10 @@
 
 #include "driver/compile_driver.h"
 #include "sim/hex.h"
-#include "tests/robustness/support/run_helpers.h"
+#include "tests/support/run_helpers.h"
 
 namespace fs = std::filesystem;
-using namespace tobz::robust;
+using namespace tobz::harness;
 using tobz::sim::StopReason;
 
 namespace {

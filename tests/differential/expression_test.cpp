@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
-#include "tests/robustness/support/dialect_eval.h"
-#include "tests/robustness/support/entropy.h"
-#include "tests/robustness/support/expr_gen.h"
-#include "tests/robustness/support/run_helpers.h"
+#include "tests/differential/support/dialect_eval.h"
+#include "tests/differential/support/entropy.h"
+#include "tests/differential/support/expr_gen.h"
+#include "tests/support/run_helpers.h"
 
-using namespace tobz::robust;
+using namespace tobz::harness;
 
 namespace {
 
@@ -120,7 +120,7 @@ BodyRun run_body(const EvalState& state, const std::string& body) {
     SimRun run = run_image(c.image, 20'000'000);
     if (run.result.reason != tobz::sim::StopReason::returned) {
         o.why = std::string("run stopped: ") + tobz::sim::describe(run.result.reason);
-        if (const char* dump = std::getenv("TOBZ_ROBUST_DUMP")) write_file(dump, src);
+        if (const char* dump = std::getenv("TOBZ_TEST_DUMP")) write_file(dump, src);
         return o;
     }
     o.ran = true;
@@ -192,7 +192,7 @@ std::string describe_state(const EvalState& s) {
 }
 
 std::uint64_t base_seed() {
-    if (const char* s = std::getenv("TOBZ_ROBUST_SEED")) return std::strtoull(s, nullptr, 0);
+    if (const char* s = std::getenv("TOBZ_TEST_SEED")) return std::strtoull(s, nullptr, 0);
     return 0xE0E0'0000'0000ull +
            static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
 }
@@ -201,7 +201,7 @@ std::uint64_t base_seed() {
 
 TEST(Expressions, RandomExpressionsAgainstTheHost) {
     const std::uint64_t seed = base_seed();
-    std::printf("expression seed %llu (repeat with TOBZ_ROBUST_SEED)\n",
+    std::printf("expression seed %llu (repeat with TOBZ_TEST_SEED)\n",
                 static_cast<unsigned long long>(seed));
     SeededEntropy rng(seed);
     ExprOptions options;
@@ -352,7 +352,7 @@ bool holds(const std::string& op, std::uint8_t l, std::uint8_t r) {
 // value is defined, so every case is compared.
 TEST(Statements, ConditionsAndArrayListsAgainstTheHost) {
     const std::uint64_t seed = base_seed() ^ 0x1F;
-    std::printf("statement seed %llu (repeat with TOBZ_ROBUST_SEED)\n",
+    std::printf("statement seed %llu (repeat with TOBZ_TEST_SEED)\n",
                 static_cast<unsigned long long>(seed));
     SeededEntropy rng(seed);
     ExprOptions options;

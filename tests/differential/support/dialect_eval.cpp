@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tests/robustness/support/dialect_eval.h"
+#include "tests/differential/support/dialect_eval.h"
 
 #include <cctype>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 std::uint8_t& EvalState::var(char c) {
     if (c == '@') return vars[0];
@@ -184,4 +184,4 @@ std::optional<std::uint8_t> eval_expression(std::string_view text, std::size_t& 
     return v;
 }
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tests/robustness/support/run_helpers.h"
+#include "tests/support/run_helpers.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -13,10 +13,10 @@
 
 #include "driver/compile_driver.h"
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 ScratchDir::ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tobz-robust-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tobz-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     path_ = tmpl;
 }
@@ -124,4 +124,4 @@ bool is_machine_fault(sim::StopReason r) {
            r == sim::StopReason::unknown_rom_entry;
 }
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

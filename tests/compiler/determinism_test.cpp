@@ -9,12 +9,12 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "tests/robustness/support/entropy.h"
-#include "tests/robustness/support/program_gen.h"
-#include "tests/robustness/support/run_helpers.h"
+#include "tests/differential/support/entropy.h"
+#include "tests/differential/support/program_gen.h"
+#include "tests/support/run_helpers.h"
 
 namespace fs = std::filesystem;
-using namespace tobz::robust;
+using namespace tobz::harness;
 
 namespace {
 

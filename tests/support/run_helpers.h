@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Files, processes and the simulator, as the robustness tests need them.
+// Files, processes and the simulator, as the tests that run the compiler and the simulator need
+// them.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 #include "sim/machine.h"
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class ScratchDir {
@@ -52,4 +53,4 @@ SimRun run_image(const std::vector<std::uint8_t>& image, std::uint64_t tstate_li
 
 bool is_machine_fault(sim::StopReason r);
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/support/entropy.h"
+#include "tests/differential/support/entropy.h"
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 struct GenExpr;
 
@@ -48,4 +48,4 @@ std::string render(const GenExpr& e);
 // its operands or by a plain constant. Shrinking keeps the first that still fails.
 std::vector<GenExpr> simplifications(const GenExpr& e);
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tests/robustness/support/ihex_text.h"
+#include "tests/support/ihex_text.h"
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::optional<std::map<std::uint32_t, std::uint8_t>> read_ihex(std::string_view 
     return bytes;
 }
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tests/robustness/support/report_check.h"
+#include "tests/support/report_check.h"
 
 #include <cstdlib>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string check_outcome_shape(int status, std::string_view out, std::string_vi
     return {};
 }
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tests/robustness/support/program_gen.h"
+#include "tests/differential/support/program_gen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "tests/robustness/support/expr_gen.h"
+#include "tests/differential/support/expr_gen.h"
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 namespace {
 
@@ -272,4 +272,4 @@ std::string generate_program(Entropy& rng, const ProgramOptions& options) {
     return Generator(rng, options).run();
 }
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 // Empty when out/err/status form one well-made outcome; otherwise what is wrong with them.
 std::string check_outcome_shape(int status, std::string_view out, std::string_view err,
                                 std::string_view source_path);
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

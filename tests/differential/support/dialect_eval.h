@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 // What an expression can read at run time, and what READ and AREAD change as they go.
 struct EvalState {
@@ -39,4 +39,4 @@ std::uint8_t apply_function(std::string_view name, std::uint8_t operand, EvalSta
 std::optional<std::uint8_t> eval_expression(std::string_view text, std::size_t& pos,
                                             EvalState& state);
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

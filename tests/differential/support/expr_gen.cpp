@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "tests/robustness/support/expr_gen.h"
+#include "tests/differential/support/expr_gen.h"
 
 #include <cctype>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 namespace {
 
@@ -243,4 +243,4 @@ std::vector<GenExpr> simplifications(const GenExpr& e) {
     return out;
 }
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

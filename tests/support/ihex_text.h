@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 // Address -> byte; nullopt (with why) when a record is malformed or a checksum is wrong.
 std::optional<std::map<std::uint32_t, std::uint8_t>> read_ihex(std::string_view text,
                                                                std::string* why = nullptr);
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 class Entropy {
   public:
@@ -59,4 +59,4 @@ class ByteEntropy final : public Entropy {
     std::size_t pos_ = 0;
 };
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness

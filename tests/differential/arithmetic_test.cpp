@@ -8,10 +8,10 @@
 #include <string>
 
 #include "driver/compile_driver.h"
-#include "tests/robustness/support/dialect_eval.h"
-#include "tests/robustness/support/run_helpers.h"
+#include "tests/differential/support/dialect_eval.h"
+#include "tests/support/run_helpers.h"
 
-using namespace tobz::robust;
+using namespace tobz::harness;
 
 namespace {
 

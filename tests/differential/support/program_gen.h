@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "tests/robustness/support/entropy.h"
+#include "tests/differential/support/entropy.h"
 
-namespace tobz::robust {
+namespace tobz::harness {
 
 struct ProgramOptions {
     int main_lines = 12;
@@ -20,4 +20,4 @@ struct ProgramOptions {
 
 std::string generate_program(Entropy& rng, const ProgramOptions& options = {});
 
-}  // namespace tobz::robust
+}  // namespace tobz::harness
