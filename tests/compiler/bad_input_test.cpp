@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tobz against everything a user can get wrong: arguments, paths, files it cannot read or
-// write, odd bytes and lengths, programs at the edges of what the image and tables hold, and
-// every compile error at its column. On every failure: the exact report, status 1, nothing on
-// standard output, no HEX file, and a listing that stops at the failing construct.
+// tobz on the command line against what a source can get wrong: odd bytes and lengths, programs
+// at the edges of what the image and tables hold, and every compile error at its column (the
+// arguments and paths are command_line_test.cpp and output_files_test.cpp). On every failure: the
+// exact report, status 1, nothing on standard output, no HEX file, and a listing that stops at the
+// failing construct.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -27,13 +28,7 @@ namespace {
 
 // "!" lines of NOPs that add up to n bytes of user code.
 std::string raw_filler(std::size_t n) {
-    std::string s;
-    while (n > 0) {
-        std::size_t k = n < 127 ? n : 127;
-        s += "!" + std::string(2 * k, '0') + "\n";
-        n -= k;
-    }
-    return s;
+    return tobz::harness::raw_byte_lines(n);
 }
 
 constexpr std::size_t common_size = 1425;
@@ -69,193 +64,6 @@ std::string caret(int column) {
 
 }  // namespace
 
-TEST(CommandLine, NoArgumentPrintsUsage) {
-    CliResult r = run_tobz_args({});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "USAGE: tobz [source file]\n");
-}
-
-TEST(CommandLine, ArgumentsAfterTheFirstAreIgnored) {
-    ScratchDir dir;
-    write_file(dir / "a.bas", "A=1\n");
-    CliResult r = run_tobz_args({(dir / "a.bas").string(), "--what", (dir / "missing").string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Completed. " + (dir / "a.ihx").string() + " 0100-0698\n");
-}
-
-#ifdef TOBZ_BINARY
-TEST(CommandLine, TheBinaryWithoutArgumentOrInput) {
-    CliResult r = tobz::harness::run_process(TOBZ_BINARY, {});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "USAGE: tobz [source file]\n");
-}
-#endif
-
-// Sources that cannot be opened, by routes that hold for root as well as for other users.
-TEST(Paths, UnopenableSourcesLeaveNothingBehind) {
-    ScratchDir dir;
-    fs::create_directory(dir / "dir.bas");
-    write_file(dir / "file", "A=1\n");
-    const std::vector<fs::path> sources = {
-        dir / "missing.bas", dir / "no" / "such" / "dir" / "p.bas",
-        dir / "dir.bas",         // a directory: opens on some systems, never reads
-        dir / "file" / "p.bas",  // a regular file used as a directory
-    };
-    for (const fs::path& src : sources) {
-        SCOPED_TRACE(src.string());
-        CliResult r = run_tobz_args({src.string()});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Cannot open " + src.string() + "\n");
-        fs::path base = src;
-        base.replace_extension();
-        EXPECT_FALSE(fs::exists(base.string() + ".asm"));
-        EXPECT_FALSE(fs::exists(base.string() + ".ihx"));
-    }
-}
-
-TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
-    if (tobz::harness::running_as_root())
-        GTEST_SKIP() << "root reads every file; see UnopenableSources";
-    ScratchDir dir;
-    write_file(dir / "p.bas", "A=1\n");
-    fs::permissions(dir / "p.bas", fs::perms::none);
-    CliResult r = run_tobz_args({(dir / "p.bas").string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Cannot open " + (dir / "p.bas").string() + "\n");
-    EXPECT_FALSE(fs::exists(dir / "p.asm"));
-    EXPECT_FALSE(fs::exists(dir / "p.ihx"));
-}
-
-TEST(Paths, ReadOnlyOutputDirectoryForAnOrdinaryUser) {
-    if (tobz::harness::running_as_root())
-        GTEST_SKIP() << "root writes everywhere; see OutputsThatCannotBeCreated";
-    ScratchDir dir;
-    fs::create_directory(dir / "ro");
-    write_file(dir / "ro" / "p.bas", "A=1\n");
-    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    CliResult r = run_tobz_args({(dir / "ro" / "p.bas").string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Cannot open " + (dir / "ro" / "p.asm").string() + "\n");
-    EXPECT_FALSE(fs::exists(dir / "ro" / "p.ihx"));
-}
-
-// Output paths that cannot be created even by root: a directory in the way, or a symbolic link
-// into a directory that does not exist. The HEX file is written beside its name (.tmp) and
-// renamed into place, so both names can be in the way.
-TEST(Paths, OutputsThatCannotBeCreated) {
-    struct Case {
-        const char* name;
-        const char* blocked;  // what stands in the way
-        bool as_directory;    // else a dangling link
-        const char* message;
-    };
-    const Case cases[] = {
-        {"listing is a directory", "p.asm", true, "Cannot open p.asm"},
-        {"listing link dangles", "p.asm", false, "Cannot open p.asm"},
-        {"hex is a directory", "p.ihx", true, "Cannot write p.ihx"},
-        {"hex scratch name is a directory", "p.ihx.tmp", true, "Cannot open p.ihx"},
-        {"hex scratch link dangles", "p.ihx.tmp", false, "Cannot open p.ihx"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        write_file(dir / "p.bas", "PRINT 1\n");
-        fs::path blocked = dir / c.blocked;
-        if (c.as_directory)
-            fs::create_directory(blocked);
-        else
-            fs::create_symlink(dir / "absent" / "x", blocked);
-        CliResult r = run_tobz_args({(dir / "p.bas").string()});
-        std::string message = c.message;
-        std::string named = message.substr(message.find(' ', 7) + 1);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "") << "no completion line after a failed output";
-        EXPECT_EQ(r.err,
-                  message.substr(0, message.size() - named.size()) + (dir / named).string() + "\n");
-        EXPECT_FALSE(fs::is_regular_file(dir / "p.ihx"));
-        if (std::string(c.blocked) != "p.asm") {
-            // The listing was finished before the HEX file was attempted.
-            EXPECT_NE(read_file(dir / "p.asm").find("; Size="), std::string::npos);
-        }
-    }
-}
-
-// A full device accepts the open and refuses the bytes: the write error must not pass silently,
-// and no HEX file may appear.
-TEST(Paths, OutputsThatCannotBeWritten) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    struct Case {
-        const char* blocked;
-        const char* named;
-    };
-    for (Case c : {Case{"p.asm", "p.asm"}, Case{"p.ihx.tmp", "p.ihx"}}) {
-        SCOPED_TRACE(c.blocked);
-        ScratchDir dir;
-        write_file(dir / "p.bas", "PRINT 1\n");
-        fs::create_symlink("/dev/full", dir / c.blocked);
-        CliResult r = run_tobz_args({(dir / "p.bas").string()});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Cannot write " + (dir / c.named).string() + "\n");
-        EXPECT_FALSE(fs::exists(dir / "p.ihx"));
-    }
-}
-
-// The base name is the path without its last extension; dots in directories are no extension.
-TEST(Paths, OutputNamesFromTheSourcePath) {
-    struct Case {
-        const char* source;  // relative to the scratch directory
-        const char* base;
-    };
-    const Case cases[] = {
-        {"prog", "prog"},
-        {"prog.bas", "prog"},
-        {"a.b.c", "a.b"},
-        {"prog.", "prog"},
-        {"src.d/prog", "src.d/prog"},
-        {"src.d/prog.bas", "src.d/prog"},
-        {".hidden", ""},
-        {"v1.2/x.y.bas", "v1.2/x.y"},
-        // A backslash or a colon also ends a directory or drive part, even in a plain name.
-        {"a.b\\prog", "a.b\\prog"},
-        {"d.e:prog", "d.e:prog"},
-        {"d:p.q", "d:p"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        ScratchDir dir;
-        fs::create_directories(dir / "src.d");
-        fs::create_directories(dir / "v1.2");
-        fs::path src = dir / c.source;
-        write_file(src, "END\n");
-        CliResult r = run_tobz_args({src.string()});
-        std::string base = (dir.path() / "").string() + c.base;
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "Completed. " + base + ".ihx 0100-0696\n");
-        EXPECT_TRUE(fs::exists(base + ".asm"));
-        EXPECT_TRUE(fs::exists(base + ".ihx"));
-    }
-}
-
-TEST(Paths, RelativePathsNameTheFilesAsGiven) {
-    ScratchDir dir;
-    fs::create_directories(dir / "in.dir");
-    write_file(dir / "in.dir" / "game", "PRINT 5\n");
-    fs::path saved = fs::current_path();
-    fs::current_path(dir.path());
-    CliResult r = run_tobz_args({"./in.dir/game"});
-    CliResult missing = run_tobz_args({"in.dir/nothing.bas"});
-    fs::current_path(saved);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Completed. ./in.dir/game.ihx 0100-069b\n");
-    EXPECT_TRUE(fs::exists(dir / "in.dir" / "game.asm"));
-    EXPECT_EQ(missing.err, "Cannot open in.dir/nothing.bas\n");
-}
-
 TEST(SourceBytes, CrLfLinesCompileLikeLfLines) {
     ScratchDir dir;
     Compiled lf = compile_file(dir, "A=1\nPRINT A:\"HI\"\nIF A GOTO #E\n#E END\n", "lf.bas");
@@ -264,11 +72,15 @@ TEST(SourceBytes, CrLfLinesCompileLikeLfLines) {
     ASSERT_EQ(lf.cli.status, 0) << lf.cli.err;
     ASSERT_EQ(crlf.cli.status, 0) << crlf.cli.err;
     EXPECT_TRUE(crlf.hex == lf.hex) << "the images differ";
+    Compiled short_lf = compile_file(dir, "A=1\nB=2\n", "short_lf.bas");
+    Compiled short_crlf = compile_file(dir, "A=1\r\nB=2\r\n", "short_crlf.bas");
+    ASSERT_EQ(short_crlf.cli.status, 0) << short_crlf.cli.err;
+    EXPECT_TRUE(short_crlf.hex == short_lf.hex) << "the images differ";
 }
 
 // The carriage return of a CR LF line end is no character of the line: a line of 255
 // characters is read the same with either line end, not refused as too long at column 256
-// when the CR follows it.
+// when the CR follows it. Not at the end of a line it is a character like any other.
 TEST(SourceBytes, AFullLineEndingInCrLfIsNotTooLong) {
     ScratchDir dir;
     std::string line = "REM" + std::string(252, 'x');
@@ -277,6 +89,7 @@ TEST(SourceBytes, AFullLineEndingInCrLfIsNotTooLong) {
     ASSERT_EQ(lf.cli.status, 0) << lf.cli.err;
     EXPECT_EQ(crlf.cli.status, 0) << crlf.cli.err;
     EXPECT_TRUE(crlf.hex == lf.hex) << "the images differ";
+    EXPECT_EQ(compile_file(dir, line + "\rA=1\n", "cr.bas").cli.status, 1);
 }
 
 TEST(SourceBytes, AnErrorOnACrLfLineShowsTheLineAsRead) {
@@ -284,6 +97,7 @@ TEST(SourceBytes, AnErrorOnACrLfLineShowsTheLineAsRead) {
     Compiled c = compile_file(dir, "A=1\r\nB=\r\n");
     std::string path = (dir / "prog.bas").string();
     EXPECT_EQ(c.cli.status, 1);
+    EXPECT_EQ(c.cli.out, "");
     EXPECT_EQ(c.cli.err, path + ":2:3:syntax error\nB=\r\n" + caret(3));
     EXPECT_FALSE(c.hex_exists);
 }
@@ -333,23 +147,32 @@ TEST(SourceBytes, ALineOf255CharactersIsRead) {
     EXPECT_EQ(fine.cli.status, 0) << fine.cli.err;
     Compiled last = compile_file(dir, line, "nonl.bas");  // without a final newline
     EXPECT_EQ(last.cli.status, 0) << last.cli.err;
+    // A statement that fills the line up to its last character.
+    std::string statement = "A=" + std::string(252, '1') + " ";
+    ASSERT_EQ(statement.size(), 255u);
+    EXPECT_EQ(compile_file(dir, statement + "\n", "s.bas").cli.status, 0);
+    EXPECT_EQ(compile_file(dir, statement, "s_nonl.bas").cli.status, 0);
 }
 
 TEST(SourceBytes, ALineOf256CharactersIsTooLong) {
     ScratchDir dir;
-    std::string line = "REM" + std::string(253, 'x');
-    Compiled c = compile_file(dir, "A=1\n" + line + "\nB=2\n");
-    std::string head = (dir / "prog.bas").string() + ":2:256:line too long\n";
+    // Two statements far apart: a line that were cut into pieces would compile both.
+    const std::string line = "A=1" + std::string(250, ' ') + "B=2";
+    ASSERT_EQ(line.size(), 256u);
+    Compiled c = compile_file(dir, "C=3\n" + line + "\nD=4\n");
     EXPECT_EQ(c.cli.status, 1);
     EXPECT_EQ(c.cli.out, "");
-    EXPECT_EQ(c.cli.err.substr(0, head.size()), head);
+    EXPECT_EQ(c.cli.err,
+              (dir / "prog.bas").string() + ":2:256:line too long\n" + line + "\n" + caret(256));
     EXPECT_EQ(
         tobz::harness::check_outcome_shape(1, c.cli.out, c.cli.err, (dir / "prog.bas").string()),
         "");
     EXPECT_FALSE(c.hex_exists);
     // Nothing of the long line or after it was compiled.
+    EXPECT_EQ(c.listing.find("line2_top"), std::string::npos);
+    EXPECT_EQ(c.listing.find("var_b"), std::string::npos);
     EXPECT_EQ(c.listing.find("line3_top"), std::string::npos);
-    EXPECT_EQ(c.listing.find("B=2"), std::string::npos);
+    EXPECT_EQ(c.listing.find("D=4"), std::string::npos);
 }
 
 TEST(SourceBytes, AfterTheEndMarkerLongLinesAreOnlyCopied) {
@@ -376,46 +199,52 @@ TEST(ImageSize, ProgramsOneByteTooLarge) {
     struct Case {
         const char* name;
         std::string source;
-        std::string report;  // after "<path>:"
+        std::string report;        // after "<path>:"
+        std::string listing_tail;  // the listing ends with this, when given
     };
     const std::size_t user = image_room - common_size - closing_jump;
     const std::string full = raw_filler(user + closing_jump);
     const auto full_lines = std::count(full.begin(), full.end(), '\n');
+    const std::string six_left = raw_filler(user + closing_jump - 6);
+    const auto six_left_lines = std::count(six_left.begin(), six_left.end(), '\n');
     const Case cases[] = {
         // The closing jump no longer fits.
-        {"closing jump", raw_filler(user + 1), "program too large\n"},
+        {"closing jump", raw_filler(user + 1), "program too large\n", ""},
         // A statement runs past the end: the image is full before its line.
         {"statement", full + "!00\n",
-         std::to_string(full_lines + 1) + ":1:program too large\n!00\n" + caret(1)},
+         std::to_string(full_lines + 1) + ":1:program too large\n!00\n" + caret(1), ""},
+        {"assignment", full + "A=1\n",
+         std::to_string(full_lines + 1) + ":1:program too large\nA=1\n" + caret(1), ""},
+        // Six bytes left: A=1 takes five, PRINT's ld a,#57 does not fit; the listing ends with
+        // the last instruction that fitted.
+        {"second statement of a line", six_left + "A=1 PRINT 12345\nB=2\n",
+         std::to_string(six_left_lines + 1) + ":5:program too large\nA=1 PRINT 12345\n" + caret(5),
+         "\tld (#0x0114),a ; var_a\n"},
         // The code fits, the module that PRINT needs (3 bytes) does not.
-        {"module", "PRINT 0\n" + raw_filler(user - 4 - 3 + 1), "program too large\n"},
+        {"module", "PRINT 0\n" + raw_filler(user - 4 - 3 + 1), "program too large\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         Compiled r = compile_file(dir, c.source);
+        const std::string path = (dir / "prog.bas").string();
         EXPECT_EQ(r.cli.status, 1);
         EXPECT_EQ(r.cli.out, "");
-        EXPECT_EQ(r.cli.err, (dir / "prog.bas").string() + ":" + c.report);
+        EXPECT_EQ(r.cli.err, path + ":" + c.report);
+        if (c.report[0] != 'p') {  // a report with a line and column
+            EXPECT_EQ(tobz::harness::check_outcome_shape(1, r.cli.out, r.cli.err, path), "");
+        }
         EXPECT_FALSE(r.hex_exists);
+        ASSERT_GE(r.listing.size(), c.listing_tail.size());
+        EXPECT_EQ(r.listing.substr(r.listing.size() - c.listing_tail.size()), c.listing_tail);
     }
-    // One byte less than the module case fits.
+    // One byte less than the module case fits, and fills the image.
     ScratchDir dir;
     Compiled fits = compile_file(dir, "PRINT 0\n" + raw_filler(user - 4 - 3));
     EXPECT_EQ(fits.cli.status, 0) << fits.cli.err;
-}
-
-TEST(ImageSize, TheOverflowingStatementIsNamed) {
-    ScratchDir dir;
-    const std::size_t user = image_room - common_size - closing_jump;
-    std::string source = raw_filler(user + closing_jump);
-    int lines = static_cast<int>(std::count(source.begin(), source.end(), '\n'));
-    Compiled r = compile_file(dir, source + "A=1\n");
-    std::string head = (dir / "prog.bas").string() + ":" + std::to_string(lines + 1) + ":";
-    EXPECT_EQ(r.cli.err.substr(0, head.size()), head) << r.cli.err;
-    EXPECT_EQ(
-        tobz::harness::check_outcome_shape(1, r.cli.out, r.cli.err, (dir / "prog.bas").string()),
-        "");
+    auto image = read_ihex(fits.hex);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), 30733u);
 }
 
 // 4 sigils x (52 letters + 6 signs) = 232 label keys, with the 40 module keys and the line end
@@ -543,6 +372,7 @@ TEST(CompileErrors, UnknownLabelIsTheFirstInTableOrder) {
     EXPECT_EQ(r.cli.out, "");
     EXPECT_EQ(r.cli.err, (dir / "prog.bas").string() + ":#Q:unknown label\n");
     EXPECT_FALSE(r.hex_exists);
+    EXPECT_TRUE(fs::exists(dir / "prog.asm"));
     // The listing is written up to the symbols; the size line is missing.
     EXPECT_NE(r.listing.find("; Symbols\n"), std::string::npos);
     EXPECT_EQ(r.listing.find("; Size="), std::string::npos);

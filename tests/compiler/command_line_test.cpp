@@ -1,37 +1,41 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The command line: usage, --help, --version, and the source that cannot be read.
+// The command line: usage, --help, --version, the arguments after the first, and the source that
+// cannot be read (which leaves nothing behind).
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "driver/compile_driver.h"
+#include "tests/support/run_helpers.h"
 
 namespace tobz {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-RunResult run(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "tobz");
-    std::ostringstream out, err;
-    const int status = run_tobz(static_cast<int>(arguments.size()), arguments.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+namespace fs = std::filesystem;
+using harness::CliResult;
+using harness::run_tobz_args;
+using harness::ScratchDir;
+using harness::write_file;
 
 TEST(CommandLine, NoArgumentIsTheUsageError) {
-    const RunResult result = run({});
+    const CliResult result = run_tobz_args({});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "USAGE: tobz [source file]\n");
 }
 
+#ifdef TOBZ_BINARY
+TEST(CommandLine, TheBinaryWithoutArgumentOrInput) {
+    const CliResult result = harness::run_process(TOBZ_BINARY, {});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "USAGE: tobz [source file]\n");
+}
+#endif
+
 TEST(CommandLine, HelpGoesToStandardOutput) {
-    const RunResult result = run({"--help"});
+    const CliResult result = run_tobz_args({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("USAGE: tobz [source file]\n", 0), 0u);
@@ -39,30 +43,64 @@ TEST(CommandLine, HelpGoesToStandardOutput) {
 }
 
 TEST(CommandLine, VersionGoesToStandardOutput) {
-    const RunResult result = run({"--version"});
+    const CliResult result = run_tobz_args({"--version"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "tobz 0.1.0\n");
 }
 
 TEST(CommandLine, OptionsCountOnlyAsTheOnlyArgument) {
-    const RunResult result = run({"--help", "more"});
+    const CliResult result = run_tobz_args({"--help", "more"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Cannot open --help\n");
 }
 
-TEST(CommandLine, MissingSourceCannotBeOpened) {
-    const RunResult result = run({"/nonexistent/folder/prog.bas"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot open /nonexistent/folder/prog.bas\n");
+TEST(CommandLine, ArgumentsAfterTheFirstAreIgnored) {
+    ScratchDir dir;
+    write_file(dir / "a.bas", "A=1\n");
+    const CliResult result =
+        run_tobz_args({(dir / "a.bas").string(), "--what", (dir / "missing").string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Completed. " + (dir / "a.ihx").string() + " 0100-0698\n");
 }
 
-TEST(CommandLine, AFolderIsNoSource) {
-    const RunResult result = run({"/"});
+// Sources that cannot be opened, by routes that hold for root as well as for other users.
+TEST(Paths, UnopenableSourcesLeaveNothingBehind) {
+    ScratchDir dir;
+    fs::create_directory(dir / "dir.bas");
+    write_file(dir / "file", "A=1\n");
+    const std::vector<fs::path> sources = {
+        dir / "missing.bas",
+        dir / "no" / "such" / "dir" / "p.bas",
+        "/nonexistent/folder/prog.bas",
+        dir / "dir.bas",         // a directory: opens on some systems, never reads
+        "/",                     // a directory without a file name
+        dir / "file" / "p.bas",  // a regular file used as a directory
+    };
+    for (const fs::path& src : sources) {
+        SCOPED_TRACE(src.string());
+        const CliResult result = run_tobz_args({src.string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Cannot open " + src.string() + "\n");
+        fs::path base = src;
+        base.replace_extension();
+        EXPECT_FALSE(fs::exists(base.string() + ".asm"));
+        EXPECT_FALSE(fs::exists(base.string() + ".ihx"));
+    }
+}
+
+TEST(Paths, UnreadableSourceForAnOrdinaryUser) {
+    if (harness::running_as_root()) GTEST_SKIP() << "root reads every file; see UnopenableSources";
+    ScratchDir dir;
+    write_file(dir / "p.bas", "A=1\n");
+    fs::permissions(dir / "p.bas", fs::perms::none);
+    const CliResult result = run_tobz_args({(dir / "p.bas").string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Cannot open /\n");
+    EXPECT_EQ(result.err, "Cannot open " + (dir / "p.bas").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "p.asm"));
+    EXPECT_FALSE(fs::exists(dir / "p.ihx"));
 }
 
 }  // namespace

@@ -112,12 +112,6 @@ TEST(CompileText, LineLabelsCountPhysicalLinesAndEchoStartsAfterBlanks) {
     EXPECT_EQ(lines[7], "line2_top:");
 }
 
-TEST(CompileText, CarriageReturnEndsTheLine) {
-    const CompileOutcome outcome = compile_fake("A=1\r\nB=2\r\n");
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(compile_fake("A=1\nB=2\n").image, outcome.image);
-}
-
 TEST(CompileText, LinesAfterTheEndMarkerAreOnlyCopied) {
     const CompileOutcome outcome = compile_fake("A=1 . junk\n  B=2\n!!! error\n\n");
     ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -158,17 +152,6 @@ TEST(CompileText, ForwardAndBackwardLabels) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.image[0x0692 - 0x0100], 0x95);  // #B at 0x0695
     EXPECT_EQ(outcome.image[0x0696 - 0x0100], 0x94);  // #A at 0x0694
-}
-
-TEST(CompileText, ManyCompilationsInOneProcessAgree) {
-    const std::string source = "#A PRINT 1:GOSUB #B\n#B A=A*2:IF A<9 GOTO #A\nRETURN\n";
-    const CompileOutcome first = compile_fake(source);
-    ASSERT_EQ(first.status, 0) << first.err;
-    for (int i = 0; i < 5; ++i) {
-        const CompileOutcome again = compile_fake(source);
-        EXPECT_EQ(again.image, first.image);
-        EXPECT_EQ(again.listing, first.listing);
-    }
 }
 
 TEST(CompileText, EveryListedAddressMatchesTheImage) {

@@ -37,13 +37,19 @@ struct Grouping : std::numpunct<char> {
 }  // namespace
 
 TEST(Determinism, TwiceInOneProcess) {
-    std::string src = sample_program();
-    auto a = tobz::compile_text(src);
-    auto b = tobz::compile_text(src);
-    ASSERT_EQ(a.status, 0) << a.err;
-    EXPECT_EQ(a.listing, b.listing);
-    EXPECT_EQ(a.image, b.image);
-    EXPECT_EQ(a.out, b.out);
+    for (const std::string& src :
+         {sample_program(),
+          std::string("#A PRINT 1:GOSUB #B\n#B A=A*2:IF A<9 GOTO #A\nRETURN\n")}) {
+        auto a = tobz::compile_text(src);
+        ASSERT_EQ(a.status, 0) << a.err;
+        // Many compilations in one process: nothing of one is left for the next.
+        for (int i = 0; i < 5; ++i) {
+            auto b = tobz::compile_text(src);
+            EXPECT_EQ(a.listing, b.listing);
+            EXPECT_EQ(a.image, b.image);
+            EXPECT_EQ(a.out, b.out);
+        }
+    }
 }
 
 TEST(Determinism, UnderAGlobalLocaleThatGroupsDigits) {

@@ -2,65 +2,41 @@
 // The files a run writes: names from the source path, contents equal to the in-memory result,
 // and what happens when a file cannot be created or written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/compile_driver.h"
 #include "output/hex_writer.h"
+#include "tests/support/run_helpers.h"
 
 namespace tobz {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status;
-    std::string out, err;
-};
+using harness::CliResult;
+using harness::read_file;
+using harness::ScratchDir;
+using harness::write_file;
 
-RunResult run_on(const std::string& path) {
-    const char* arguments[] = {"tobz", path.c_str(), "ignored"};
-    std::ostringstream out, err;
-    const int status = run_tobz(3, arguments, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
+// Every run here passes one argument more, which the command ignores.
+CliResult run_on(const std::string& path) {
+    return harness::run_tobz_args({path, "ignored"});
 }
 
 class OutputFiles : public testing::Test {
   protected:
-    void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder =
-            fs::temp_directory_path() / ("tobz-" + std::to_string(getpid()) + "-" + test->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
     std::string at(const std::string& name) const { return (folder / name).string(); }
 
-    fs::path folder;
+    ScratchDir folder;
 };
 
 TEST_F(OutputFiles, WritesListingAndHexNextToTheSource) {
     const std::string source = "10 A=5\n20 PRINT A\n";
     write_file(at("prog.bas"), source);
-    const RunResult result = run_on(at("prog.bas"));
+    const CliResult result = run_on(at("prog.bas"));
     ASSERT_EQ(result.status, 0) << result.err;
     const CompileOutcome expected = compile_text(source, at("prog.bas"));
     EXPECT_EQ(result.out, expected.out);
@@ -71,31 +47,9 @@ TEST_F(OutputFiles, WritesListingAndHexNextToTheSource) {
     EXPECT_FALSE(fs::exists(at("prog.ihx.tmp")));
 }
 
-struct NameCase {
-    const char* source;
-    const char* base;
-};
-
-TEST_F(OutputFiles, BaseNameDropsOnlyTheLastExtensionOfTheFileName) {
-    const NameCase cases[] = {
-        {"prog.bas", "prog"},         {"prog", "prog"}, {"a.b.c", "a.b"},
-        {"src.d/prog", "src.d/prog"}, {".hidden", ""},  {"x.", "x"},
-    };
-    fs::create_directories(folder / "src.d");
-    for (const NameCase& row : cases) {
-        write_file(at(row.source), "A=1\n");
-        const RunResult result = run_on(at(row.source));
-        ASSERT_EQ(result.status, 0) << row.source << result.err;
-        EXPECT_TRUE(fs::exists(at(std::string(row.base) + ".asm"))) << row.source;
-        EXPECT_TRUE(fs::exists(at(std::string(row.base) + ".ihx"))) << row.source;
-        EXPECT_EQ(result.out.substr(0, result.out.find(' ', 11)),
-                  "Completed. " + at(std::string(row.base) + ".ihx"));
-    }
-}
-
 TEST_F(OutputFiles, CompileErrorKeepsThePartialListingAndWritesNoHex) {
     write_file(at("bad.bas"), "A=1\nB=+\n");
-    const RunResult result = run_on(at("bad.bas"));
+    const CliResult result = run_on(at("bad.bas"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, at("bad.bas") + ":2:3:syntax error\nB=+\n  ^\n");
@@ -125,7 +79,7 @@ TEST_F(OutputFiles, LargeListingsOnDiskEqualTheListingInMemory) {
         for (int i = 0; i < row.lines; ++i) source += "A=B+1:PRINT A\n";
         source += row.tail;
         write_file(at("big.bas"), source);
-        const RunResult result = run_on(at("big.bas"));
+        const CliResult result = run_on(at("big.bas"));
         const CompileOutcome expected = compile_text(source, at("big.bas"));
         EXPECT_EQ(result.status, row.status) << row.what;
         EXPECT_EQ(expected.status, row.status) << row.what;
@@ -135,57 +89,142 @@ TEST_F(OutputFiles, LargeListingsOnDiskEqualTheListingInMemory) {
     }
 }
 
-TEST_F(OutputFiles, UnknownLabelWritesNoHex) {
-    write_file(at("bad.bas"), "GOTO #Z\n");
-    const RunResult result = run_on(at("bad.bas"));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, at("bad.bas") + ":#Z:unknown label\n");
-    EXPECT_TRUE(fs::exists(at("bad.asm")));
-    EXPECT_FALSE(fs::exists(at("bad.ihx")));
+// The base name is the path without its last extension; dots in directories are no extension.
+TEST(Paths, OutputNamesFromTheSourcePath) {
+    struct Case {
+        const char* source;  // relative to the scratch directory
+        const char* base;
+    };
+    const Case cases[] = {
+        {"prog", "prog"},
+        {"prog.bas", "prog"},
+        {"a.b.c", "a.b"},
+        {"prog.", "prog"},
+        {"src.d/prog", "src.d/prog"},
+        {"src.d/prog.bas", "src.d/prog"},
+        {".hidden", ""},
+        {"v1.2/x.y.bas", "v1.2/x.y"},
+        // A backslash or a colon also ends a directory or drive part, even in a plain name.
+        {"a.b\\prog", "a.b\\prog"},
+        {"d.e:prog", "d.e:prog"},
+        {"d:p.q", "d:p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ScratchDir dir;
+        fs::create_directories(dir / "src.d");
+        fs::create_directories(dir / "v1.2");
+        fs::path src = dir / c.source;
+        write_file(src, "END\n");
+        const CliResult r = run_on(src.string());
+        std::string base = (dir.path() / "").string() + c.base;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Completed. " + base + ".ihx 0100-0696\n");
+        EXPECT_TRUE(fs::exists(base + ".asm"));
+        EXPECT_TRUE(fs::exists(base + ".ihx"));
+    }
 }
 
-TEST_F(OutputFiles, ListingThatCannotBeCreated) {
-    write_file(at("prog.bas"), "A=1\n");
-    fs::create_directories(folder / "prog.asm");
-    const RunResult result = run_on(at("prog.bas"));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot open " + at("prog.asm") + "\n");
-    EXPECT_FALSE(fs::exists(at("prog.ihx")));
+TEST(Paths, RelativePathsNameTheFilesAsGiven) {
+    ScratchDir dir;
+    fs::create_directories(dir / "in.dir");
+    write_file(dir / "in.dir" / "game", "PRINT 5\n");
+    fs::path saved = fs::current_path();
+    fs::current_path(dir.path());
+    const CliResult r = run_on("./in.dir/game");
+    const CliResult missing = run_on("in.dir/nothing.bas");
+    fs::current_path(saved);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Completed. ./in.dir/game.ihx 0100-069b\n");
+    EXPECT_TRUE(fs::exists(dir / "in.dir" / "game.asm"));
+    EXPECT_EQ(missing.err, "Cannot open in.dir/nothing.bas\n");
 }
 
-TEST_F(OutputFiles, ListingThatCannotBeWritten) {
+TEST(Paths, ReadOnlyOutputDirectoryForAnOrdinaryUser) {
+    if (harness::running_as_root())
+        GTEST_SKIP() << "root writes everywhere; see OutputsThatCannotBeCreated";
+    ScratchDir dir;
+    fs::create_directory(dir / "ro");
+    write_file(dir / "ro" / "p.bas", "A=1\n");
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    const CliResult r = run_on((dir / "ro" / "p.bas").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot open " + (dir / "ro" / "p.asm").string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "ro" / "p.ihx"));
+}
+
+// Output paths that cannot be created even by root: a directory in the way, or a symbolic link
+// into a directory that does not exist. The HEX file is written beside its name (.tmp) and
+// renamed into place, so both names can be in the way.
+TEST(Paths, OutputsThatCannotBeCreated) {
+    struct Case {
+        const char* name;
+        const char* blocked;  // what stands in the way
+        bool as_directory;    // else a dangling link
+        const char* message;
+    };
+    const Case cases[] = {
+        {"listing is a directory", "p.asm", true, "Cannot open p.asm"},
+        {"listing link dangles", "p.asm", false, "Cannot open p.asm"},
+        {"hex is a directory", "p.ihx", true, "Cannot write p.ihx"},
+        {"hex scratch name is a directory", "p.ihx.tmp", true, "Cannot open p.ihx"},
+        {"hex scratch link dangles", "p.ihx.tmp", false, "Cannot open p.ihx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_file(dir / "p.bas", "PRINT 1\n");
+        fs::path blocked = dir / c.blocked;
+        if (c.as_directory)
+            fs::create_directory(blocked);
+        else
+            fs::create_symlink(dir / "absent" / "x", blocked);
+        const CliResult r = run_on((dir / "p.bas").string());
+        std::string message = c.message;
+        std::string named = message.substr(message.find(' ', 7) + 1);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "") << "no completion line after a failed output";
+        EXPECT_EQ(r.err,
+                  message.substr(0, message.size() - named.size()) + (dir / named).string() + "\n");
+        EXPECT_FALSE(fs::is_regular_file(dir / "p.ihx"));
+        if (std::string(c.blocked) != "p.ihx") {
+            EXPECT_FALSE(fs::exists(dir / "p.ihx"));
+        }
+        if (std::string(c.blocked) != "p.asm") {
+            // The listing was finished before the HEX file was attempted.
+            EXPECT_NE(read_file(dir / "p.asm").find("; Size="), std::string::npos);
+        }
+    }
+}
+
+// A full device accepts the open and refuses the bytes: the write error must not pass silently,
+// no HEX file may appear, and a HEX file of an earlier run stays as it was.
+TEST(Paths, OutputsThatCannotBeWritten) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    write_file(at("prog.bas"), "A=1\n");
-    fs::create_symlink("/dev/full", folder / "prog.asm");
-    const RunResult result = run_on(at("prog.bas"));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot write " + at("prog.asm") + "\n");
-    EXPECT_FALSE(fs::exists(at("prog.ihx")));
-}
-
-TEST_F(OutputFiles, HexThatCannotBeCreated) {
-    write_file(at("prog.bas"), "A=1\n");
-    fs::create_directories(folder / "prog.ihx.tmp");
-    const RunResult result = run_on(at("prog.bas"));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot open " + at("prog.ihx") + "\n");
-    EXPECT_FALSE(fs::exists(at("prog.ihx")));
-}
-
-TEST_F(OutputFiles, HexThatCannotBeWrittenLeavesNoFileThatLooksComplete) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    write_file(at("prog.bas"), "A=1\n");
-    write_file(at("prog.ihx"), "old\n");
-    fs::create_symlink("/dev/full", folder / "prog.ihx.tmp");
-    const RunResult result = run_on(at("prog.bas"));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot write " + at("prog.ihx") + "\n");
-    EXPECT_EQ(read_file(at("prog.ihx")), "old\n");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "prog.ihx.tmp")));
+    struct Case {
+        const char* blocked;
+        const char* named;
+        const char* earlier_hex;  // the HEX file before the run, or null
+    };
+    for (Case c : {Case{"p.asm", "p.asm", nullptr}, Case{"p.ihx.tmp", "p.ihx", nullptr},
+                   Case{"p.ihx.tmp", "p.ihx", "old\n"}}) {
+        SCOPED_TRACE(std::string(c.blocked) + (c.earlier_hex ? " over an earlier file" : ""));
+        ScratchDir dir;
+        write_file(dir / "p.bas", "PRINT 1\n");
+        if (c.earlier_hex) write_file(dir / "p.ihx", c.earlier_hex);
+        fs::create_symlink("/dev/full", dir / c.blocked);
+        const CliResult r = run_on((dir / "p.bas").string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Cannot write " + (dir / c.named).string() + "\n");
+        if (c.earlier_hex) {
+            EXPECT_EQ(read_file(dir / "p.ihx"), c.earlier_hex);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "p.ihx.tmp")));
+        } else {
+            EXPECT_FALSE(fs::exists(dir / "p.ihx"));
+        }
+    }
 }
 
 }  // namespace

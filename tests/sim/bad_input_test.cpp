@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tobz-sim against malformed HEX files and programs that misbehave: each is refused or stopped
-// with its own reason (and exit status), never run on regardless.
+// tobz-sim against programs that misbehave: each is stopped with its own reason and exit status,
+// never run on regardless; and code up to the system byte, which the runtime writes at every start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,65 +13,6 @@
 namespace fs = std::filesystem;
 using namespace tobz::harness;
 using tobz::sim::StopReason;
-
-namespace {
-
-struct BadHex {
-    const char* name;
-    std::string text;
-    int line;  // the line the error names; 0: the file as a whole
-};
-
-const BadHex bad_hex[] = {
-    {"bad checksum", ":0101000000FF\n:00000001FF\n", 1},
-    {"bad checksum on a later line", ":0101000000FE\n:0101010000FE\n:00000001FF\n", 2},
-    {"no colon", "0101000000FE\n:00000001FF\n", 1},
-    {"not hex", ":01010000ZZFE\n:00000001FF\n", 1},
-    {"odd length", ":0101000000F\n:00000001FF\n", 1},
-    {"length field too long", ":0201000000FD\n:00000001FF\n", 1},
-    {"record too short", ":0001\n:00000001FF\n", 1},
-    {"data in the ROM window", ":01C00000003F\n:00000001FF\n", 1},
-    {"record running into the ROM window", ":02BFFF00000040\n:00000001FF\n", 1},
-    {"no end record", ":0101000000FE\n", 0},
-    {"empty file", "", 0},
-    {"binary file",
-     std::string("\x7f"
-                 "ELF\x02\x01\x01\0\0\0\0\0\xff\xfe\n\x01",
-                 17),
-     1},
-};
-
-}  // namespace
-
-TEST(HexInput, MalformedFilesAreRefusedWithTheirLine) {
-    for (const BadHex& c : bad_hex) {
-        SCOPED_TRACE(c.name);
-        tobz::sim::HexImage image;
-        tobz::sim::HexError error;
-        EXPECT_FALSE(tobz::sim::parse_hex(c.text, image, error));
-        if (c.line) {
-            EXPECT_EQ(error.line, c.line);
-        }
-        EXPECT_FALSE(error.message.empty());
-
-        ScratchDir dir;
-        write_file(dir / "bad.ihx", c.text);
-        std::string message;
-        EXPECT_FALSE(tobz::sim::load_hex_file((dir / "bad.ihx").string(), image, message));
-        std::string where =
-            (dir / "bad.ihx").string() + ":" + (c.line ? std::to_string(c.line) + ":" : "");
-        EXPECT_EQ(message.substr(0, where.size()), where) << message;
-    }
-}
-
-TEST(HexInput, AWellFormedFileLoads) {
-    tobz::sim::HexImage image;
-    tobz::sim::HexError error;
-    ASSERT_TRUE(tobz::sim::parse_hex(":0201000000C934\n:01BFFF001130\n:00000001FF\n", image, error))
-        << error.message;
-    ASSERT_EQ(image.segments.size(), 2u);
-    EXPECT_EQ(image.segments[1].address, 0xBFFF);
-}
 
 namespace {
 
@@ -95,7 +36,7 @@ const Misbehaviour misbehaviours[] = {
 
 }  // namespace
 
-TEST(Faults, EachStopsWithItsReason) {
+TEST(ProgramFaults, EachStopsWithItsReason) {
     for (const Misbehaviour& m : misbehaviours) {
         SCOPED_TRACE(m.name);
         auto c = tobz::compile_text(m.source);
@@ -106,17 +47,6 @@ TEST(Faults, EachStopsWithItsReason) {
 }
 
 #ifdef TOBZ_SIM_BINARY
-TEST(SimCommandLine, MalformedFilesExitWithStatus2) {
-    for (const BadHex& c : bad_hex) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        write_file(dir / "bad.ihx", c.text);
-        CliResult r = run_process(TOBZ_SIM_BINARY, {(dir / "bad.ihx").string()});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find((dir / "bad.ihx").string()), std::string::npos) << r.err;
-    }
-}
-
 TEST(SimCommandLine, UnreadableInputExitsWithStatus2) {
     ScratchDir dir;
     fs::create_directory(dir / "dir.ihx");
@@ -155,17 +85,9 @@ TEST(SimCommandLine, ExitStatusOfEachStop) {
 
 namespace {
 
-// "!" lines of "inc a", 127 to a line.
+// "!" lines of "inc a".
 std::string inc_a_lines(std::size_t incs) {
-    std::string src;
-    for (std::size_t left = incs; left > 0;) {
-        std::size_t k = left < 127 ? left : 127;
-        src += "!";
-        for (std::size_t i = 0; i < k; ++i) src += "3C";
-        src += "\n";
-        left -= k;
-    }
-    return src;
+    return raw_byte_lines(incs, "3C");
 }
 
 // "A=0" is xor a and a store, so the incs start here.
@@ -177,7 +99,7 @@ constexpr std::size_t first_inc = 0x0695;
 // 0) whenever it clears the display, at every start, so code lying over 0x790D would be changed
 // before it runs (an "inc a" there became a NOP and A ended one short). Such a program is now
 // refused at the line that would reach the byte.
-TEST(Faults, CodeOverTheSystemByteIsRefused) {
+TEST(SystemByte, CodeOverTheSystemByteIsRefused) {
     const std::size_t incs = 0x7A00 - 0x0691;
     auto c = tobz::compile_text("A=0\n" + inc_a_lines(incs) + "!321401\n");
     EXPECT_EQ(c.status, 1);
@@ -190,7 +112,7 @@ TEST(Faults, CodeOverTheSystemByteIsRefused) {
 
 // The largest image ends just below the system byte; the runtime's writes there leave every byte
 // of it as compiled, and each "inc a" counts.
-TEST(Faults, CodeUpToTheSystemByteRunsAsCompiled) {
+TEST(SystemByte, CodeUpToTheSystemByteRunsAsCompiled) {
     const std::size_t store = 3;         // ld (var_a),a
     const std::size_t closing_jump = 3;  // jp end_prog
     const std::size_t incs = 0x790D - first_inc - store - closing_jump;

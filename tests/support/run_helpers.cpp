@@ -50,6 +50,18 @@ bool running_as_root() {
     return geteuid() == 0;
 }
 
+std::string raw_byte_lines(std::size_t count, std::string_view byte) {
+    std::string source;
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t k = left < 127 ? left : 127;
+        source += "!";
+        for (std::size_t i = 0; i < k; ++i) source += byte;
+        source += "\n";
+        left -= k;
+    }
+    return source;
+}
+
 CliResult run_tobz_args(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"tobz"};
     for (const auto& a : args) argv.push_back(a.c_str());

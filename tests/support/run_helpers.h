@@ -32,6 +32,10 @@ void write_file(const std::filesystem::path& p, std::string_view bytes);
 std::string read_file(const std::filesystem::path& p);  // empty if it cannot be read
 bool running_as_root();
 
+// Source lines of raw bytes ("!" lines, 127 bytes to a line) that add up to count bytes of user
+// code, each the byte whose two hex digits are given (NOP by default).
+std::string raw_byte_lines(std::size_t count, std::string_view byte = "00");
+
 struct CliResult {
     int status;
     std::string out, err;
