@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 #include "codegen/compilation.h"
@@ -201,13 +202,34 @@ int CompileRun::fail_whole(int code, const std::string& message) {
     return code;
 }
 
+// The file a path names, so that two spellings or links of one file compare equal.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+FileIdentity identity_of(const struct stat& status) {
+    return {true, status.st_dev, status.st_ino};
+}
+
+// True when path names the file source was read from; a path that does not exist names no file.
+bool names_file(const std::string& path, const FileIdentity& source) {
+    struct stat status {};
+    if (!source.known || stat(path.c_str(), &status) != 0) return false;
+    return status.st_dev == source.device && status.st_ino == source.inode;
+}
+
 // Read in place: sized from the file when it is a regular one (one byte more, so that a file that
-// grew meanwhile still reads to its end), by doubling otherwise (a pipe, a device).
-bool read_source(const char* path, std::string& text) {
+// grew meanwhile still reads to its end), by doubling otherwise (a pipe, a device). The identity
+// is of the file opened, so that no output can replace it.
+bool read_source(const char* path, std::string& text, FileIdentity& identity) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) return false;
     struct stat status {};
-    const bool regular = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    const bool known = fstat(fileno(file), &status) == 0;
+    if (known) identity = identity_of(status);
+    const bool regular = known && S_ISREG(status.st_mode);
     text.resize(regular ? static_cast<std::size_t>(status.st_size) + 1 : 64 * 1024);
     std::size_t size = 0;
     for (;;) {
@@ -226,6 +248,14 @@ int report_file_failure(std::string& err, FileResult result, std::string_view pa
     err += path;
     err += '\n';
     return 1;
+}
+
+// An output that would overwrite the source is refused before any file is touched.
+bool refused_as_source(std::string& err, const std::string& output_path,
+                       const FileIdentity& source) {
+    if (!names_file(output_path, source)) return false;
+    err += "Cannot write " + output_path + ": it is the source file\n";
+    return true;
 }
 
 }  // namespace
@@ -255,11 +285,15 @@ int run_tobz(int argc, const char* const* argv, std::string& out, std::string& e
         return 0;
     }
     std::string source;
-    if (!read_source(argv[1], source))
+    FileIdentity source_file;
+    if (!read_source(argv[1], source, source_file))
         return report_file_failure(err, FileResult::cannot_open, argv[1]);
     const std::string base = base_name(argument);
     const std::string listing_path = base + ".asm";
     const std::string hex_path = base + ".ihx";
+    for (const std::string& output : {listing_path, hex_path, hex_temporary_path(hex_path)}) {
+        if (refused_as_source(err, output, source_file)) return 1;
+    }
     OutputFile listing;
     if (!listing.open(listing_path))
         return report_file_failure(err, FileResult::cannot_open, listing_path);

@@ -53,9 +53,13 @@ std::string format_hex_records(std::span<const std::uint8_t> bytes, std::uint16_
     return text;
 }
 
+std::string hex_temporary_path(const std::string& path) {
+    return path + ".tmp";
+}
+
 FileResult write_hex_file(const std::string& path, std::span<const std::uint8_t> bytes,
                           std::uint16_t start) {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = hex_temporary_path(path);
     const FileResult written = write_text_file(temporary, format_hex_records(bytes, start));
     if (written == FileResult::cannot_write) std::remove(temporary.c_str());
     if (written != FileResult::written) return written;

@@ -605,8 +605,9 @@ add_a_to_hl::
 ;;   in:  A = half period (0: silence), H = duration (0: none)
 ;;   out: -
 ;;   keeps: DE
-;; HL = 128*H counts down by the half period once per period, so a note lasts about
-;; 128*H*240 T-states at every pitch. A period of half period C (1-255) is 240*C + 141 T-states.
+;; HL = 128*H counts down by the half period once per period until it goes below 0, so a tone
+;; is 128*H/C + 1 periods (rounded down, then 1 added) of 240*C + 141 T-states for C of 1-255;
+;; a rest (C = 0, 256 passes) is H/2 + 1 periods of 61,568 T-states.
 tone::
 	inc	h
 	dec	h

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The files a run writes: names from the source path, contents equal to the in-memory result,
-// and what happens when a file cannot be created or written.
+// what happens when a file cannot be created or written, and the refusal to overwrite the source.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,79 @@ TEST(Paths, OutputsThatCannotBeWritten) {
             EXPECT_FALSE(fs::exists(dir / "p.ihx"));
         }
     }
+}
+
+// Every entry of the folder with what it holds: a link as its target, a file as its bytes.
+std::map<std::string, std::string> folder_contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        contents[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                            : read_file(entry.path());
+    }
+    return contents;
+}
+
+enum class Link { none, symbolic, hard };
+
+struct SourceOutputCase {
+    const char* what;
+    const char* file;    // the file holding the program
+    const char* given;   // the path given to tobz: the file, or a symbolic link to it
+    const char* output;  // the output that would replace the program
+    Link link;           // how the output is made a link to the file, if it is one
+};
+
+// A source named like one of its outputs, or reached through one of them by a link, is refused
+// before any file is written: the folder is left exactly as it was.
+TEST_F(OutputFiles, AnOutputThatIsTheSourceIsRefusedAndNothingIsTouched) {
+    const SourceOutputCase cases[] = {
+        {"source named like the listing", "self.asm", "self.asm", "self.asm", Link::none},
+        {"source named like the HEX file", "s2.ihx", "s2.ihx", "s2.ihx", Link::none},
+        {"source given through a link named like the listing", "real.bas", "link.asm", "link.asm",
+         Link::none},
+        {"listing is a symbolic link to it", "prog.bas", "prog.bas", "prog.asm", Link::symbolic},
+        {"listing is a hard link to it", "prog.bas", "prog.bas", "prog.asm", Link::hard},
+        {"HEX file is a symbolic link to it", "prog.bas", "prog.bas", "prog.ihx", Link::symbolic},
+        {"HEX file is a hard link to it", "prog.bas", "prog.bas", "prog.ihx", Link::hard},
+        {"HEX file's temporary is a link to it", "prog.bas", "prog.bas", "prog.ihx.tmp",
+         Link::symbolic},
+    };
+    const std::string program = "10 PRINT \"KEEP ME\"\n";
+    for (const SourceOutputCase& row : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write_file(at(row.file), program);
+        if (std::string(row.given) != row.file) fs::create_symlink(row.file, at(row.given));
+        if (row.link == Link::symbolic) fs::create_symlink(row.file, at(row.output));
+        if (row.link == Link::hard) fs::create_hard_link(at(row.file), at(row.output));
+        const std::map<std::string, std::string> before = folder_contents(folder);
+        const CliResult result = run_on(at(row.given));
+        EXPECT_EQ(result.status, 1) << row.what;
+        EXPECT_EQ(result.out, "") << row.what;
+        EXPECT_EQ(result.err, "Cannot write " + at(row.output) + ": it is the source file\n")
+            << row.what;
+        EXPECT_EQ(folder_contents(folder), before) << row.what;
+        EXPECT_EQ(read_file(at(row.file)), program) << row.what;
+    }
+}
+
+// The refusal comes after the source is opened: a missing source is still "Cannot open".
+TEST_F(OutputFiles, AMissingSourceNamedLikeAnOutputCannotBeOpened) {
+    const CliResult result = run_on(at("self.asm"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Cannot open " + at("self.asm") + "\n");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Only the very file counts: an output that merely holds the same text is replaced as usual.
+TEST_F(OutputFiles, AnOutputWithTheSourcesTextIsNoSource) {
+    write_file(at("prog.bas"), "A=1\n");
+    write_file(at("prog.asm"), "A=1\n");
+    write_file(at("prog.ihx"), "A=1\n");
+    const CliResult result = run_on(at("prog.bas"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(at("prog.asm")), compile_text("A=1\n", at("prog.bas")).listing);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Compiles every BASIC block of the user documentation: a block must compile cleanly, or, where
 // the documentation shows the compiler's messages after it, fail with exactly those messages.
 // Where it shows the display that a program ends with, the program runs in the simulator and its
-// display must read as shown.
+// display must read as shown. Programs whose documented end is not a display are run too.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -110,6 +110,62 @@ std::vector<DocBlock> blocks_with_display() {
 INSTANTIATE_TEST_SUITE_P(Docs, DocumentedProgram, testing::ValuesIn(all_blocks()), block_name);
 INSTANTIATE_TEST_SUITE_P(Docs, DocumentedDisplay, testing::ValuesIn(blocks_with_display()),
                          block_name);
+
+// How the programs end that the documentation says end otherwise than by returning, or that
+// show it only by their timing: the waits that poll run into the T-state limit, only INPUT stops
+// on the key script's end, BREAK ends only the loops that look at it, and an ASN outside a
+// subroutine never comes back.
+struct EndCase {
+    const char* what;
+    std::string source;
+    const char* keys;
+    tobz::sim::StopReason reason;
+};
+
+std::string language_block_starting_with(const std::string& start) {
+    const std::string text = read_file(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md");
+    for (const BasicBlock& block : basic_blocks(text)) {
+        if (block.source.rfind(start, 0) == 0) return block.source;
+    }
+    return {};
+}
+
+TEST(DocumentedEnds, ProgramsEndAsTheDocumentationSays) {
+    using tobz::sim::StopReason;
+    const EndCase cases[] = {
+        {"INPUT waits through the ROM's key wait", "K=INPUT\n", "", StopReason::key_wait},
+        {"STOP polls", "STOP\n", "", StopReason::tstate_limit},
+        {"an INKEY$ loop polls", "#L IF INKEY$=0 GOTO #L\n", "", StopReason::tstate_limit},
+        {"BREAK ends an INT loop", "#L A=INT: GOTO #L\n", "break 0\n", StopReason::returned},
+        {"BREAK ends a WAIT loop", "#L WAIT 1: GOTO #L\n", "break 0\n", StopReason::returned},
+        {"BREAK is not seen by an INKEY$ loop", "#L A=INKEY$: GOTO #L\n", "break 0\n",
+         StopReason::tstate_limit},
+        {"BREAK is not seen by GOTO ^", "N=N+1: GOTO ^\n", "break 0\n", StopReason::tstate_limit},
+        {"BREAK is not seen by STOP", "STOP\n", "break 0\n", StopReason::tstate_limit},
+        {"ASN outside a subroutine", language_block_starting_with("10 ASN: GOSUB #S"), "",
+         StopReason::tstate_limit},
+    };
+    for (const EndCase& row : cases) {
+        ASSERT_FALSE(row.source.empty()) << row.what;
+        tobz::test::RunOptions options;
+        options.key_script = row.keys;
+        options.tstate_limit = 20'000'000;
+        const tobz::test::ProgramRun run = tobz::test::run_basic(row.source, options);
+        ASSERT_TRUE(run.compiled_ok()) << row.what << "\n" << run.compiled.err;
+        EXPECT_EQ(run.result.reason, row.reason) << row.what << "\n" << run.describe();
+    }
+}
+
+// Started again without a fresh load, a program keeps what RUN keeps: the random sequence goes
+// on and array elements 228 to 255 hold what the last run left.
+TEST(DocumentedEnds, AProgramStartedAgainKeepsWhatRunKeeps) {
+    const tobz::test::ProgramRun run = tobz::test::run_basic("A=RND 0: {250=({250)+1\n");
+    ASSERT_TRUE(run.returned()) << run.describe();
+    const std::uint8_t first = tobz::test::variable(run.machine(), 'A');
+    ASSERT_EQ(run.machine().run_program().reason, tobz::sim::StopReason::returned);
+    EXPECT_NE(tobz::test::variable(run.machine(), 'A'), first);
+    EXPECT_EQ(tobz::test::array_element(run.machine(), 250), 2);
+}
 
 // The pairing rule itself: only a "text" block right after a BASIC block, starting with a
 // source file name, is taken as that program's messages.
