@@ -21,6 +21,6 @@ cmake --build "$build" -j "$jobs" 2>&1 | awk -v ending="$ending" '
     if (ending != "") { printf "building tobz and tobz-sim: %s%s", substr($0, 2, 4), ending; fflush() }
     next
   }
-  /^Consolidate compiler generated dependencies|^make\[[0-9]+\]: (Entering|Leaving)/ { next }
+  /^Consolidate compiler generated dependencies|^g?make\[[0-9]+\]: (Entering|Leaving)/ { next }
   { if (ending != "") printf "\n"; print; fflush() }'
 echo "built $build/driver/tobz and $build/sim/tobz-sim in $((SECONDS - start)) s"
