@@ -7,13 +7,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/runtime_tables.h"
+#include "tests/docs/doc_blocks.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -22,12 +22,7 @@ constexpr double clock_hz = 4'000'000.0;
 constexpr char first_note = '?';
 constexpr char last_note = 'Z';
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tobz::docs::read_file;
 
 std::uint16_t binding(std::string_view name) {
     for (const auto& b : tobz::target::binding_addresses)

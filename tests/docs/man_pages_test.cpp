@@ -3,22 +3,17 @@
 // same order and with the same argument names, so that the page cannot fall behind the program.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/compile_driver.h"
 #include "sim/cli.h"
+#include "tests/docs/doc_blocks.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tobz::docs::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
