@@ -15,7 +15,7 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 tools:
-	bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS)
+	@bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS)
 
 run: tools
 	$(RUN_BUILD)/driver/tobz examples/hello.bas
