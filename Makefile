@@ -2,17 +2,34 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The two programs alone (tests off) are built here, apart from $(BUILD), so that the run and the
+# test builds never reconfigure each other.
+RUN_BUILD ?= build-run
+PREFIX ?= /usr/local
 
-.PHONY: all build run test sanitize fuzz bench clean golden format-check
+.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check
 all: build
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/driver/tobz examples/hello.bas
-	$(BUILD)/sim/tobz-sim --summary examples/hello.ihx
+tools:
+	@bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS)
+
+run: tools
+	$(RUN_BUILD)/driver/tobz examples/hello.bas
+	$(RUN_BUILD)/sim/tobz-sim --summary examples/hello.ihx
+
+# The programs, their manual pages, the documentation and the examples below PREFIX (DESTDIR is
+# honoured, as cmake --install does).
+install: tools
+	cmake --install $(RUN_BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files below /usr, in $(RUN_BUILD)/packages (needs dpkg-dev).
+deb: tools
+	cd $(RUN_BUILD) && cpack -G DEB >cpack.log || { cat cpack.log; exit 1; }
+	@ls $(RUN_BUILD)/packages/*.deb
 
 # The suite is built with warnings as errors, as CI builds it.
 test: CMAKE_FLAGS += -DTOBZ_WERROR=ON
@@ -49,4 +66,4 @@ format-check:
 	bash scripts/check-format.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD)

@@ -1,8 +1,15 @@
 #!/bin/bash
-# One entry point for a fresh Debian machine: installs what is missing, then runs a make goal.
-#   bash scripts/dev.sh run    compile examples/hello.bas and run it in the simulator
-#   bash scripts/dev.sh test   build and run the whole test suite
+# One entry point for a fresh Debian machine: installs the packages the goal needs, then runs it.
+#   bash scripts/dev.sh run    build only tobz and tobz-sim, compile examples/hello.bas and run it
+#   bash scripts/dev.sh test   build everything and run the whole test suite
+# Any other make goal works too (install, deb, sanitize, fuzz, bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-exec make "${1:-run}"
+goal=${1:-run}
+case "$goal" in
+  run | install) groups=(run) ;;
+  deb) groups=(run package) ;;
+  *) groups=(run test) ;;
+esac
+bash scripts/install-deps.sh "${groups[@]}"
+exec make "$goal"

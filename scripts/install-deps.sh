@@ -1,17 +1,47 @@
 #!/bin/bash
-# Installs the Debian packages that building and testing tobz needs, skipping those already present.
+# Installs the Debian packages of the named groups, skipping those already present:
+#   bash scripts/install-deps.sh run test
+# With no group named it installs run and test. Each command installs only what it needs:
+#   run      building tobz and tobz-sim and running them (dev.sh run, make install)
+#   test     the suite, the benchmarks, fuzzing, the sanitizer builds, the style check (dev.sh test)
+#   package  make deb
+#   faces    libraries that only the optional faces use (a window, sound, a line editor, JSON)
 set -euo pipefail
-packages=(
-  make cmake g++          # the build
-  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
-  sdcc                    # sdasz80/sdldz80 assemble the Z80 runtime at build time
-  libz80ex-dev            # the simulator's Z80 CPU
-  libstb-dev              # PNG output of the simulator (stb_image_write)
-  clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes
-  clang-format            # the house style, checked by CI
+
+run=(
+  make cmake g++    # the build
+  sdcc              # sdasz80/sdldz80 assemble the Z80 runtime at build time
+  libz80ex-dev      # the simulator's Z80 CPU
+  libstb-dev        # PNG output of the simulator (stb_image_write)
 )
+test=(
+  libgtest-dev libgmock-dev  # the test suite
+  clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+  clang-format               # the house style, checked by CI
+)
+package=(
+  dpkg-dev          # dpkg-shlibdeps, which CPack's DEB generator runs to find the dependencies
+)
+faces=(
+  libsdl2-dev       # a window
+  libgif-dev        # animated pictures
+  libedit-dev       # a line editor
+  nlohmann-json3-dev  # JSON
+)
+
+(($#)) || set -- run test
+wanted=()
+for group in "$@"; do
+  case "$group" in
+    run) wanted+=("${run[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
+    faces) wanted+=("${faces[@]}") ;;
+    *) echo "install-deps.sh: no package group '$group' (run, test, package, faces)" >&2; exit 1 ;;
+  esac
+done
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then

@@ -266,19 +266,19 @@ TEST_F(OutputFiles, AnOutputThatIsTheSourceIsRefusedAndNothingIsTouched) {
     };
     const std::string program = "10 PRINT \"KEEP ME\"\n";
     for (const SourceOutputCase& row : cases) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        fs::remove_all(folder.path());
+        fs::create_directories(folder.path());
         write_file(at(row.file), program);
         if (std::string(row.given) != row.file) fs::create_symlink(row.file, at(row.given));
         if (row.link == Link::symbolic) fs::create_symlink(row.file, at(row.output));
         if (row.link == Link::hard) fs::create_hard_link(at(row.file), at(row.output));
-        const std::map<std::string, std::string> before = folder_contents(folder);
+        const std::map<std::string, std::string> before = folder_contents(folder.path());
         const CliResult result = run_on(at(row.given));
         EXPECT_EQ(result.status, 1) << row.what;
         EXPECT_EQ(result.out, "") << row.what;
         EXPECT_EQ(result.err, "Cannot write " + at(row.output) + ": it is the source file\n")
             << row.what;
-        EXPECT_EQ(folder_contents(folder), before) << row.what;
+        EXPECT_EQ(folder_contents(folder.path()), before) << row.what;
         EXPECT_EQ(read_file(at(row.file)), program) << row.what;
     }
 }
@@ -288,7 +288,7 @@ TEST_F(OutputFiles, AMissingSourceNamedLikeAnOutputCannotBeOpened) {
     const CliResult result = run_on(at("self.asm"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Cannot open " + at("self.asm") + "\n");
-    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 // Only the very file counts: an output that merely holds the same text is replaced as usual.

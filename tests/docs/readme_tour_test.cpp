@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The README's tour shows real output: the completion line of `tobz hi.bas`, a part of hi.asm and
-// what `tobz-sim --summary hi.ihx` prints. These tests run the same commands and compare.
+// what `tobz-sim --summary hi.ihx` prints, and the completion line that docs/simulator.md shows.
+// These tests run the same commands and compare.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +86,30 @@ TEST_F(ReadmeTour, SimulatorSummaryIsWhatTobzSimPrints) {
         tobz::sim::exit_ended)
         << sim_err.str();
     EXPECT_EQ(sim_out.str(), summary->body);
+}
+
+}  // namespace
+
+namespace {
+
+// docs/simulator.md opens with the commands a new user types after `bash scripts/dev.sh run`; its
+// completion line is what tobz prints for examples/hello.bas.
+TEST(SimulatorPage, ShowsTheCompletionLineOfHello) {
+    const fs::path work = fs::path(TOBZ_DOCS_WORK) / "simulator_page";
+    fs::create_directories(work);
+    fs::copy_file(fs::path(TOBZ_SOURCE_DIR) / "examples/hello.bas", work / "hello.bas",
+                  fs::copy_options::overwrite_existing);
+    const std::string source = (work / "hello.bas").string();
+    const char* const argv[] = {"tobz", source.c_str(), nullptr};
+    std::ostringstream out, err;
+    ASSERT_EQ(tobz::run_tobz(2, argv, out, err), 0) << err.str();
+    const std::string page = read_file(fs::path(TOBZ_SOURCE_DIR) / "docs/simulator.md");
+    const std::string shown = "$ build-run/driver/tobz examples/hello.bas\nCompleted. examples/";
+    const std::size_t at = page.find(shown);
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string line =
+        page.substr(at + shown.size(), page.find('\n', at + shown.size()) - at - shown.size() + 1);
+    EXPECT_EQ("Completed. " + (work / line).string(), out.str());
 }
 
 }  // namespace
