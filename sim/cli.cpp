@@ -12,6 +12,7 @@
 #include "sim/hex.h"
 #include "sim/keys.h"
 #include "sim/machine.h"
+#include "sim/options.h"
 #include "sim/png.h"
 #include "sim/profile.h"
 #include "sim/source_map.h"
@@ -20,143 +21,6 @@
 namespace tobz::sim {
 
 namespace {
-
-struct Options {
-    std::string image;
-    std::uint8_t model = 0;
-    FontPlacement font = FontPlacement::model_default;
-    std::uint64_t limit = default_cli_limit;
-    std::vector<std::string> key_files;
-    std::vector<std::string> key_lines;
-    std::optional<std::uint64_t> break_at;
-    std::string png;
-    int scale = default_png_scale;
-    std::string wav;
-    std::uint64_t clock = default_clock_hz;
-    std::uint32_t sample_rate = default_sample_rate;
-    bool summary = false;
-    bool profile = false;
-    bool quiet = false;
-    std::string expect_screen;
-    std::string listing;
-    bool no_listing = false;
-    std::string trace_ports;
-    bool help = false;
-};
-
-struct OptionRow {
-    const char* name;
-    const char* argument;  // nullptr: a switch
-    const char* help;
-};
-
-constexpr OptionRow option_rows[] = {
-    {"--model", "N", "model code that ROM 0xBFD0 reports, 0-255 (default 0)"},
-    {"--font", "WHERE", "font bank: default (1 for model 0, else 4), other, none"},
-    {"--limit", "T", "stop after T T-states (default 1000000000); exit status 3"},
-    {"--keys", "FILE", "key script (key, char, matrix and break entries)"},
-    {"--key", "ENTRY", "one key-script entry, e.g. \"key 0x41 2000000 +500000\""},
-    {"--break-at", "T", "port 0x1F bit 7 (break) reads 1 from T-state T on"},
-    {"--png", "FILE", "write the final display as a PNG picture"},
-    {"--scale", "N", "screen pixels per display pixel in the PNG (default 6)"},
-    {"--wav", "FILE", "write the speaker (port 0x18 bit 7) as a WAV file"},
-    {"--clock", "HZ", "target clock for the WAV and the summary (default 4000000)"},
-    {"--sample-rate", "HZ", "WAV sample rate (default 44100)"},
-    {"--summary", nullptr, "print T-states, model, how the run ended and the source line"},
-    {"--profile", nullptr, "print the T-states spent in each source line, hottest first"},
-    {"--expect-screen", "FILE", "compare the final display with FILE (text art); exit status 5"},
-    {"--listing", "FILE", "the listing to read source lines from (default: IMAGE's .asm)"},
-    {"--no-listing", nullptr, "do not read a listing"},
-    {"--trace-ports", "FILE", "write every port access to FILE"},
-    {"--quiet", nullptr, "do not print the display"},
-    {"--help", nullptr, "print this help"},
-};
-
-bool set_option(Options& o, const std::string& name, const std::string& value, std::string& error) {
-    std::uint64_t n = 0;
-    auto number = [&](std::uint64_t max) {
-        if (parse_number(value, n) && n <= max) return true;
-        error = name + " needs a number up to " + std::to_string(max) + ", not '" + value + "'";
-        return false;
-    };
-    if (name == "--model") return number(255) && (o.model = static_cast<std::uint8_t>(n), true);
-    if (name == "--limit") return number(~0ull) && (o.limit = n, true);
-    if (name == "--break-at") return number(~0ull) && (o.break_at = n, true);
-    if (name == "--scale") return number(64) && n >= 1 && (o.scale = static_cast<int>(n), true);
-    if (name == "--clock") return number(~0ull) && n > 0 && (o.clock = n, true);
-    if (name == "--sample-rate")
-        return number(1'000'000) && n > 0 && (o.sample_rate = static_cast<std::uint32_t>(n), true);
-    if (name == "--keys") return o.key_files.push_back(value), true;
-    if (name == "--key") return o.key_lines.push_back(value), true;
-    if (name == "--png") return o.png = value, true;
-    if (name == "--wav") return o.wav = value, true;
-    if (name == "--expect-screen") return o.expect_screen = value, true;
-    if (name == "--listing") return o.listing = value, true;
-    if (name == "--trace-ports") return o.trace_ports = value, true;
-    if (name == "--font") {
-        if (value == "default")
-            o.font = FontPlacement::model_default;
-        else if (value == "other")
-            o.font = FontPlacement::other_bank;
-        else if (value == "none")
-            o.font = FontPlacement::none;
-        else
-            return error = "--font takes default, other or none", false;
-        return true;
-    }
-    error = "unknown option " + name;
-    return false;
-}
-
-bool set_switch(Options& o, const std::string& name) {
-    if (name == "--summary") return o.summary = true;
-    if (name == "--profile") return o.profile = true;
-    if (name == "--quiet") return o.quiet = true;
-    if (name == "--no-listing") return o.no_listing = true;
-    if (name == "--help") return o.help = true;
-    return false;
-}
-
-const OptionRow* find_option(const std::string& name) {
-    for (const auto& row : option_rows)
-        if (name == row.name) return &row;
-    return nullptr;
-}
-
-bool parse_args(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (name.size() > 2 && name.substr(0, 2) == "--") {
-            const std::size_t eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-            }
-            const OptionRow* row = find_option(name);
-            if (!row) return error = "unknown option " + name, false;
-            if (!row->argument) {
-                if (value) return error = name + " takes no value", false;
-                set_switch(o, name);
-                continue;
-            }
-            if (!value) {
-                if (i + 1 >= args.size()) return error = name + " needs " + row->argument, false;
-                value = args[++i];
-            }
-            if (!set_option(o, name, *value, error)) return false;
-            continue;
-        }
-        if (!name.empty() && name[0] == '-' && name != "-")
-            return error = "unknown option " + name, false;
-        if (!o.image.empty())
-            return error = "only one image, please: " + o.image + " and " + name, false;
-        o.image = name;
-    }
-    if (o.help) return true;
-    if (o.image.empty()) return error = "no image given", false;
-    return true;
-}
 
 bool read_file(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -286,6 +150,27 @@ void write_port_trace(const Machine& m, std::ostream& file) {
     }
 }
 
+// "exit status: 0 ..., 1 ...", wrapped after a comma before it passes the width.
+std::string exit_status_help() {
+    constexpr std::size_t width = 96;
+    std::string text = "exit status:";
+    std::size_t line_start = 0;
+    const char* separator = "";
+    for (const auto& row : exit_status_rows) {
+        const std::string item = std::to_string(row.status) + " " + std::string(row.brief);
+        text += separator;
+        if (text.size() - line_start + 1 + item.size() > width) {
+            text += "\n";
+            line_start = text.size();
+        } else {
+            text += " ";
+        }
+        text += item;
+        separator = ",";
+    }
+    return text + "\n";
+}
+
 }  // namespace
 
 std::string help_text() {
@@ -295,17 +180,8 @@ std::string help_text() {
         "program\n"
         "returns, then prints the display. With IMAGE.asm beside the image, names source "
         "lines.\n\n";
-    for (const auto& row : option_rows) {
-        std::string left =
-            std::string("  ") + row.name + (row.argument ? std::string(" ") + row.argument : "");
-        left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
-        text += left + row.help + "\n";
-    }
-    text +=
-        "\nexit status: 0 the program ended, 1 usage, 2 unreadable or malformed input, 3 T-state "
-        "limit,\n"
-        "4 machine fault, 5 --expect-screen mismatch, 6 waiting for a key the script never "
-        "presses\n";
+    text += option_help();
+    text += "\n" + exit_status_help();
     return text;
 }
 

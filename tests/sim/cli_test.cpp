@@ -134,6 +134,54 @@ TEST_F(Cli, UsageErrorsExitOne) {
     }
 }
 
+TEST_F(Cli, OptionErrorsNameTheOptionAndWhatItAccepts) {
+    const std::string img = image(hi_program());
+    const std::string huge = "18446744073709551615";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--scale", "0", img}, "--scale needs a number from 1 to 64, not '0'"},
+        {{"--scale=65", img}, "--scale needs a number from 1 to 64, not '65'"},
+        {{"--clock", "0", img}, "--clock needs a number from 1 to " + huge + ", not '0'"},
+        {{"--sample-rate", "0", img}, "--sample-rate needs a number from 1 to 1000000, not '0'"},
+        {{"--sample-rate", "1000001", img},
+         "--sample-rate needs a number from 1 to 1000000, not '1000001'"},
+        {{"--model", "256", img}, "--model needs a number from 0 to 255, not '256'"},
+        {{"--limit", "-1", img}, "--limit needs a number from 0 to " + huge + ", not '-1'"},
+        {{"--break-at", "soon", img},
+         "--break-at needs a number from 0 to " + huge + ", not 'soon'"},
+        {{"--font", "left", img}, "--font takes default, other or none, not 'left'"},
+        {{img, "--scale"}, "--scale needs a number from 1 to 64"},
+        {{img, "--font"}, "--font needs default, other or none"},
+        {{img, "--png"}, "--png needs FILE"},
+        {{"--quiet=1", img}, "--quiet takes no value"},
+        {{"--bogus", img}, "unknown option --bogus"},
+        {{"-q", img}, "unknown option -q"},
+        {{img, img}, "only one image, please: " + img + " and " + img},
+        {{"--quiet"}, "no image given"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), exit_usage) << c.message;
+        EXPECT_EQ(err(), "tobz-sim: " + c.message + "\ntry 'tobz-sim --help'\n");
+    }
+}
+
+TEST_F(Cli, HelpShowsTheDefaultsTheRunUses) {
+    EXPECT_EQ(run({"--help"}), exit_ended);
+    for (const char* line :
+         {"  --model N             model code that ROM 0xBFD0 reports, 0-255 (default 0)\n",
+          "  --limit T             stop after T T-states; exit status 3 (default 1000000000)\n",
+          "  --scale N             screen pixels per display pixel in the PNG (default 6)\n",
+          "  --clock HZ            target clock for the WAV and the summary (default 4000000)\n",
+          "  --sample-rate HZ      WAV sample rate (default 44100)\n"})
+        EXPECT_NE(out().find(line), std::string::npos) << line;
+    // The summary prints the clock it used: the default the help names.
+    EXPECT_EQ(run({"--quiet", "--summary", image(hi_program())}), exit_ended);
+    EXPECT_NE(out().find(" s at 4000000 Hz)"), std::string::npos) << out();
+}
+
 TEST_F(Cli, BadInputExitsTwoNamingTheFileAndLine) {
     const std::string bad = file("bad.ihx", ":03011000C3910692\n:03011000C3910693\n:00000001FF\n");
     EXPECT_EQ(run({bad}), exit_bad_input);
