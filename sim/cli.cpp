@@ -2,13 +2,16 @@
 #include "sim/cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "fileio/hex_text.h"
+#include "fileio/input_error.h"
+#include "fileio/paths.h"
+#include "fileio/whole_file.h"
 #include "sim/hex.h"
 #include "sim/keys.h"
 #include "sim/machine.h"
@@ -21,34 +24,6 @@
 namespace tobz::sim {
 
 namespace {
-
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
-std::string beside(const std::string& image, const char* extension) {
-    const std::size_t slash = image.find_last_of('/');
-    const std::size_t dot = image.find_last_of('.');
-    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has_ext ? image.substr(0, dot) : image) + extension;
-}
-
-std::string hex4(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFF);
-    return buf;
-}
-
-// "PATH:N: what" for an error of the form "line N: what", else "PATH: what".
-std::string located(const std::string& path, const std::string& error) {
-    if (error.rfind("line ", 0) == 0) return path + ":" + error.substr(5);
-    return path + ": " + error;
-}
 
 // One past the highest byte the image loads.
 unsigned image_end(const HexImage& image) {
@@ -63,16 +38,16 @@ std::string how_it_ended(const Machine& m, const RunResult& r) {
         case StopReason::returned:
             return "the program returned to the system";
         case StopReason::tstate_limit:
-            return "T-state limit reached at " + hex4(r.pc);
+            return "T-state limit reached at " + fileio::hex_number(r.pc, 4);
         case StopReason::halt:
             return m.interrupts_enabled()
-                       ? "HALT at " + hex4(r.pc) +
+                       ? "HALT at " + fileio::hex_number(r.pc, 4) +
                              ", waiting for an interrupt this machine never raises"
-                       : "HALT with interrupts disabled at " + hex4(r.pc);
+                       : "HALT with interrupts disabled at " + fileio::hex_number(r.pc, 4);
         case StopReason::rom_window_exec:
-            return "execution inside the ROM window at " + hex4(r.pc);
+            return "execution inside the ROM window at " + fileio::hex_number(r.pc, 4);
         case StopReason::unknown_rom_entry:
-            return "jump to ROM address " + hex4(r.pc) + ", which has no stand-in";
+            return "jump to ROM address " + fileio::hex_number(r.pc, 4) + ", which has no stand-in";
         case StopReason::key_wait:
             return "ROM 0xBCFD waits for a key and the key script has no press left";
     }
@@ -127,14 +102,16 @@ struct Run {
 
 bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
     for (const auto& file : o.key_files) {
-        std::string text, error;
-        if (!read_file(file, text)) return message = file + ": cannot open the key script", false;
-        if (!keys.parse(text, error)) return message = located(file, error), false;
+        std::string text;
+        fileio::InputError error;
+        if (!fileio::read_whole_file(file, text))
+            return message = file + ": cannot open the key script", false;
+        if (!keys.parse(text, error)) return message = fileio::located(file, error), false;
     }
     for (const auto& line : o.key_lines) {
-        std::string error;
+        fileio::InputError error;
         if (!keys.parse(line, error))
-            return message = "--key '" + line + "': " + error.substr(error.find(':') + 2), false;
+            return message = "--key '" + line + "': " + error.message, false;
     }
     if (o.break_at) keys.set_break(*o.break_at);
     return true;
@@ -193,9 +170,10 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
                   Run& run) {
     have_map = false;
     if (o.no_listing) return true;
-    const std::string path = o.listing.empty() ? beside(o.image, ".asm") : o.listing;
-    std::string text, error;
-    if (!read_file(path, text)) {
+    const std::string path = o.listing.empty() ? fileio::beside(o.image, ".asm") : o.listing;
+    std::string text;
+    fileio::InputError error;
+    if (!fileio::read_whole_file(path, text)) {
         if (o.listing.empty()) return true;
         run.fail(exit_bad_input, path + ": cannot open the listing");
         return false;
@@ -203,15 +181,17 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
     have_map = map.parse(text, error);
     if (have_map && map.image_end() != image_end(image)) {
         have_map = false;
-        error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) +
-                ", the image at " + hex4(image_end(image)) + ")";
+        error = {0, "the listing does not describe this image (it ends at " +
+                        fileio::hex_number(map.image_end(), 4) + ", the image at " +
+                        fileio::hex_number(image_end(image), 4) + ")"};
     }
     if (have_map) return true;
     if (!o.listing.empty()) {
-        run.fail(exit_bad_input, located(path, error));
+        run.fail(exit_bad_input, fileio::located(path, error));
         return false;
     }
-    run.err << "tobz-sim: warning: " << located(path, error) << "; source lines not shown\n";
+    run.err << "tobz-sim: warning: " << fileio::located(path, error)
+            << "; source lines not shown\n";
     return true;
 }
 
@@ -303,7 +283,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     if (o.profile && !have_map)
         err << "tobz-sim: warning: --profile needs the listing beside the image\n";
     std::string expected;
-    if (!o.expect_screen.empty() && !read_file(o.expect_screen, expected))
+    if (!o.expect_screen.empty() && !fileio::read_whole_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
 
     Machine machine(config_of(o));

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/input_error.h"
+
 namespace tobz::sim {
 
 struct SourceLine {
@@ -20,8 +22,8 @@ struct SourceLine {
 
 class SourceMap {
   public:
-    // Returns false and sets `error` ("line N: ...") when the listing cannot be walked.
-    bool parse(std::string_view listing, std::string& error);
+    // Returns false and sets `error` when the listing cannot be walked.
+    bool parse(std::string_view listing, fileio::InputError& error);
 
     const std::vector<SourceLine>& lines() const { return lines_; }
     // The line whose code holds address, or nullptr (CommonModule, modules, closing jump).

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
-#include "output/hex_writer.h"
+#include "fileio/intel_hex.h"
+#include "fileio/whole_file.h"
 
 namespace tobz {
 namespace {
@@ -28,13 +29,6 @@ RunResult run_on(const std::string& path) {
     std::ostringstream out, err;
     const int status = run_tobz(3, arguments, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 void write_file(const fs::path& path, const std::string& text) {
@@ -66,8 +60,9 @@ TEST_F(OutputFiles, WritesListingAndHexNextToTheSource) {
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.out.rfind("Completed. " + at("prog.ihx") + " 0100-", 0), 0u);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(read_file(at("prog.asm")), expected.listing);
-    EXPECT_EQ(read_file(at("prog.ihx")), format_hex_records(expected.image, 0x0100));
+    EXPECT_EQ(tobz::fileio::whole_file_text(at("prog.asm")), expected.listing);
+    EXPECT_EQ(tobz::fileio::whole_file_text(at("prog.ihx")),
+              fileio::format_hex_records(expected.image, 0x0100));
     EXPECT_FALSE(fs::exists(at("prog.ihx.tmp")));
 }
 
@@ -99,7 +94,8 @@ TEST_F(OutputFiles, CompileErrorKeepsThePartialListingAndWritesNoHex) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, at("bad.bas") + ":2:3:syntax error\nB=+\n  ^\n");
-    EXPECT_EQ(read_file(at("bad.asm")), compile_text("A=1\nB=+\n", at("bad.bas")).listing);
+    EXPECT_EQ(tobz::fileio::whole_file_text(at("bad.asm")),
+              compile_text("A=1\nB=+\n", at("bad.bas")).listing);
     EXPECT_FALSE(fs::exists(at("bad.ihx")));
 }
 
@@ -131,7 +127,7 @@ TEST_F(OutputFiles, LargeListingsOnDiskEqualTheListingInMemory) {
         EXPECT_EQ(expected.status, row.status) << row.what;
         EXPECT_EQ(result.err, expected.err) << row.what;
         EXPECT_GT(expected.listing.size(), 200'000u) << row.what;
-        EXPECT_EQ(read_file(at("big.asm")), expected.listing) << row.what;
+        EXPECT_EQ(tobz::fileio::whole_file_text(at("big.asm")), expected.listing) << row.what;
     }
 }
 
@@ -184,7 +180,7 @@ TEST_F(OutputFiles, HexThatCannotBeWrittenLeavesNoFileThatLooksComplete) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Cannot write " + at("prog.ihx") + "\n");
-    EXPECT_EQ(read_file(at("prog.ihx")), "old\n");
+    EXPECT_EQ(tobz::fileio::whole_file_text(at("prog.ihx")), "old\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "prog.ihx.tmp")));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "fileio/whole_file.h"
 #include "sim/cli.h"
 #include "tests/docs/doc_blocks.h"
 
@@ -18,17 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using tobz::docs::FencedBlock;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ReadmeTour : public testing::Test {
   protected:
     void SetUp() override {
-        blocks_ = tobz::docs::fenced_blocks(read_file(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
+        blocks_ = tobz::docs::fenced_blocks(
+            tobz::fileio::whole_file_text(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
         // A folder per test, as CTest may run them at the same time.
         folder_ = fs::path(TOBZ_DOCS_WORK) /
                   testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -70,7 +65,8 @@ TEST_F(ReadmeTour, CompletionLineAndListingAreWhatTobzWrites) {
     EXPECT_EQ(out, "Completed. " + (folder_ / "hi.ihx").string() + completed->body.substr(17));
     const FencedBlock* listing = block_starting_with("text", "; 20 CURSOR 120: PRINT 12*12");
     ASSERT_NE(listing, nullptr);
-    EXPECT_NE(read_file(folder_ / "hi.asm").find(listing->body), std::string::npos)
+    EXPECT_NE(tobz::fileio::whole_file_text(folder_ / "hi.asm").find(listing->body),
+              std::string::npos)
         << listing->body;
 }
 

@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/robustness/support/ihex_text.h"
+#include "fileio/intel_hex.h"
 #include "tests/robustness/support/report_check.h"
 #include "tests/robustness/support/run_helpers.h"
 
 namespace fs = std::filesystem;
 using tobz::robust::CliResult;
 using tobz::robust::read_file;
-using tobz::robust::read_ihex;
 using tobz::robust::run_tobz_args;
 using tobz::robust::ScratchDir;
 using tobz::robust::write_file;
@@ -310,7 +309,7 @@ TEST(SourceBytes, NonAsciiBytes) {
     // Inside a quoted constant, a text and a comment they are data; as a statement, an error.
     Compiled ok = compile_file(dir, "A=\"\xE9\"\n\"\xC3\xA9\"\nREM \xFF\xFE\n", "ok.bas");
     ASSERT_EQ(ok.cli.status, 0) << ok.cli.err;
-    auto image = read_ihex(ok.hex);
+    auto image = tobz::fileio::hex_bytes(ok.hex);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->at(0x0691), 0x3E);
     EXPECT_EQ(image->at(0x0692), 0xE9);
@@ -365,7 +364,7 @@ TEST(ImageSize, AProgramThatJustFits) {
     Compiled c = compile_file(dir, raw_filler(image_room - common_size - closing_jump));
     ASSERT_EQ(c.cli.status, 0) << c.cli.err;
     EXPECT_EQ(c.cli.out, "Completed. " + (dir / "prog.ihx").string() + " 0100-790c\n");
-    auto image = read_ihex(c.hex);
+    auto image = tobz::fileio::hex_bytes(c.hex);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), 30733u);
     EXPECT_EQ(image->rbegin()->first, 0x790Cu);
@@ -465,7 +464,7 @@ TEST(Tables, MoreThan256PendingReferences) {
     ScratchDir dir;
     Compiled c = compile_file(dir, src);
     ASSERT_EQ(c.cli.status, 0) << c.cli.err;
-    auto image = read_ihex(c.hex);
+    auto image = tobz::fileio::hex_bytes(c.hex);
     ASSERT_TRUE(image);
     auto word = [&](std::uint32_t a) { return image->at(a) | image->at(a + 1) << 8; };
     // Each line: 3A 14 01 (ld a,(A)), B7 (or a), C2 lo hi (jp nz), AF (xor a), CD lo hi (call).

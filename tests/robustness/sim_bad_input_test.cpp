@@ -47,7 +47,7 @@ TEST(HexInput, MalformedFilesAreRefusedWithTheirLine) {
     for (const BadHex& c : bad_hex) {
         SCOPED_TRACE(c.name);
         tobz::sim::HexImage image;
-        tobz::sim::HexError error;
+        tobz::sim::InputError error;
         EXPECT_FALSE(tobz::sim::parse_hex(c.text, image, error));
         if (c.line) {
             EXPECT_EQ(error.line, c.line);
@@ -66,7 +66,7 @@ TEST(HexInput, MalformedFilesAreRefusedWithTheirLine) {
 
 TEST(HexInput, AWellFormedFileLoads) {
     tobz::sim::HexImage image;
-    tobz::sim::HexError error;
+    tobz::sim::InputError error;
     ASSERT_TRUE(tobz::sim::parse_hex(":0201000000C934\n:01BFFF001130\n:00000001FF\n", image, error))
         << error.message;
     ASSERT_EQ(image.segments.size(), 2u);

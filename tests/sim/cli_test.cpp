@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fileio/intel_hex.h"
 #include "tests/sim/golden.h"
 #include "tests/sim/listing_builder.h"
 #include "tests/sim/snippet.h"
@@ -22,26 +23,6 @@ using test::ListingBuilder;
 using test::Snippet;
 
 namespace fs = std::filesystem;
-
-std::string hex_of(const std::vector<std::uint8_t>& bytes, unsigned address = 0x0100) {
-    std::string out;
-    char buf[16];
-    for (std::size_t at = 0; at < bytes.size(); at += 16) {
-        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
-        const unsigned a = static_cast<unsigned>(address + at);
-        unsigned sum = static_cast<unsigned>(n) + (a >> 8) + (a & 0xFF);
-        std::snprintf(buf, sizeof buf, ":%02zX%04X00", n, a);
-        out += buf;
-        for (std::size_t k = 0; k < n; ++k) {
-            std::snprintf(buf, sizeof buf, "%02X", bytes[at + k]);
-            out += buf;
-            sum += bytes[at + k];
-        }
-        std::snprintf(buf, sizeof buf, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += buf;
-    }
-    return out + ":00000001FF\n";
-}
 
 class Cli : public ::testing::Test {
   protected:
@@ -60,7 +41,7 @@ class Cli : public ::testing::Test {
         return p.string();
     }
     std::string image(const Snippet& s, const std::string& name = "prog.ihx") {
-        return file(name, hex_of(s.bytes));
+        return file(name, fileio::format_hex_records(s.bytes, 0x0100));
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
