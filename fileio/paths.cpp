@@ -12,6 +12,10 @@ std::string base_name(std::string_view path) {
     return std::string(path);
 }
 
+std::string_view extension(std::string_view path) {
+    return path.substr(base_name(path).size());
+}
+
 std::string beside(std::string_view path, std::string_view extension) {
     return base_name(path).append(extension);
 }

@@ -11,6 +11,9 @@ namespace tobz::fileio {
 // end one) is kept.
 std::string base_name(std::string_view path);
 
+// The last extension with its dot ("" when there is none): what base_name cuts off.
+std::string_view extension(std::string_view path);
+
 // The file beside `path` with the same base name: beside("out/game.ihx", ".asm") is
 // "out/game.asm".
 std::string beside(std::string_view path, std::string_view extension);

@@ -25,12 +25,25 @@ namespace tobz::sim {
 
 namespace {
 
-// One past the highest byte the image loads.
-unsigned image_end(const HexImage& image) {
-    unsigned end = 0;
-    for (const auto& s : image.segments)
-        end = std::max(end, s.address + static_cast<unsigned>(s.bytes.size()));
-    return end;
+struct AddressRange {
+    unsigned first = 0, end = 0;  // end: one past the last byte
+    bool operator==(const AddressRange&) const = default;
+};
+
+AddressRange image_range(const HexImage& image) {
+    if (image.segments.empty()) return {};
+    AddressRange range{0x10000, 0};
+    for (const auto& s : image.segments) {
+        range.first = std::min<unsigned>(range.first, s.address);
+        range.end = std::max(range.end, s.address + static_cast<unsigned>(s.bytes.size()));
+    }
+    return range;
+}
+
+// "0x0100-0x0690", as the listing's size line writes a range.
+std::string range_text(AddressRange r) {
+    if (r.end <= r.first) return "nothing";
+    return fileio::hex_number(r.first, 4) + "-" + fileio::hex_number(r.end - 1, 4);
 }
 
 std::string how_it_ended(const Machine& m, const RunResult& r) {
@@ -179,19 +192,21 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
         return false;
     }
     have_map = map.parse(text, error);
-    if (have_map && map.image_end() != image_end(image)) {
+    const AddressRange listed{map.image_start(), map.image_end()};
+    if (have_map && listed != image_range(image)) {
         have_map = false;
-        error = {0, "the listing does not describe this image (it ends at " +
-                        fileio::hex_number(map.image_end(), 4) + ", the image at " +
-                        fileio::hex_number(image_end(image), 4) + ")"};
+        error = {0, "the listing does not describe this image (the listing covers " +
+                        range_text(listed) + ", the image " + range_text(image_range(image)) + ")"};
     }
     if (have_map) return true;
     if (!o.listing.empty()) {
         run.fail(exit_bad_input, fileio::located(path, error));
         return false;
     }
+    // Beside the image, a listing that does not serve is most often stale: the source was changed
+    // and compiled with an error, which leaves the last image in place.
     run.err << "tobz-sim: warning: " << fileio::located(path, error)
-            << "; source lines not shown\n";
+            << "; source lines not shown: recompile the program so that image and listing match\n";
     return true;
 }
 

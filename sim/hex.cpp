@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sim/hex.h"
 
+#include <cctype>
+
 #include "fileio/hex_text.h"
 #include "fileio/intel_hex.h"
+#include "fileio/paths.h"
 #include "fileio/whole_file.h"
 
 namespace tobz::sim {
 namespace {
 
 constexpr unsigned ram_end = 0xC000;
+
+// A program's source given where its image belongs: the one mistake worth a hint.
+bool is_source_name(std::string_view path) {
+    std::string ext(fileio::extension(path));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".bas";
+}
 
 }  // namespace
 
@@ -39,6 +49,11 @@ bool load_hex_file(const std::string& path, HexImage& image, std::string& messag
     }
     InputError error;
     if (parse_hex(text, image, error)) return true;
+    if (is_source_name(path)) {
+        message = path + ": this is a source file, not an image: compile it first (tobz " + path +
+                  ") and run " + fileio::beside(path, ".ihx");
+        return false;
+    }
     message = fileio::located(path, error);
     return false;
 }

@@ -26,7 +26,8 @@ using fileio::InputError;
 // Parses the text of a HEX file; returns false and fills `error` on the first fault.
 bool parse_hex(std::string_view text, HexImage& image, InputError& error);
 
-// Reads and parses a file; on failure `message` reads "PATH:LINE: what" (or "PATH: what").
+// Reads and parses a file; on failure `message` reads "PATH:LINE: what" (or "PATH: what"), or,
+// for a .bas file that is no image, says to compile it first.
 bool load_hex_file(const std::string& path, HexImage& image, std::string& message);
 
 }  // namespace tobz::sim

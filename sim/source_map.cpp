@@ -118,6 +118,7 @@ struct SourceMap::Walk {
 bool SourceMap::parse(std::string_view listing, fileio::InputError& error) {
     *this = SourceMap{};
     Walk walk(*this);
+    const unsigned start = walk.address;
     int line_number = 0;
     std::string_view line;
     while (fileio::next_line(listing, line)) {
@@ -131,6 +132,7 @@ bool SourceMap::parse(std::string_view listing, fileio::InputError& error) {
         error = {0, "no size line: the listing is incomplete"};
         return false;
     }
+    image_start_ = start;
     image_end_ = walk.address;
     return true;
 }

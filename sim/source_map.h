@@ -29,14 +29,16 @@ class SourceMap {
     // The line whose code holds address, or nullptr (CommonModule, modules, closing jump).
     const SourceLine* line_at(std::uint16_t address) const;
     std::uint16_t user_start() const { return user_start_; }
-    std::uint16_t user_end() const { return user_end_; }  // address of the closing jump
-    unsigned image_end() const { return image_end_; }     // one past the last byte
+    std::uint16_t user_end() const { return user_end_; }   // address of the closing jump
+    unsigned image_start() const { return image_start_; }  // where the walk began
+    unsigned image_end() const { return image_end_; }      // one past the last byte
 
   private:
     struct Walk;
     std::vector<SourceLine> lines_;
     std::uint16_t user_start_ = 0;
     std::uint16_t user_end_ = 0;
+    unsigned image_start_ = 0;
     unsigned image_end_ = 0;
 };
 
