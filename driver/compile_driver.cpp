@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "driver/compile_driver.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -13,6 +11,8 @@
 #include "codegen/statement_compiler.h"
 #include "codegen/symbol_table.h"
 #include "driver/source_lines.h"
+#include "fileio/paths.h"
+#include "fileio/whole_file.h"
 #include "output/hex_writer.h"
 #include "output/listing.h"
 #include "output/output_file.h"
@@ -51,16 +51,6 @@ std::string printed(const char* format, Args... args) {
     std::snprintf(text.data(), text.size(), format, args...);
     text.pop_back();
     return text;
-}
-
-// The path with its last extension cut off; a dot inside a folder or drive part is kept.
-std::string base_name(std::string_view path) {
-    for (std::size_t i = path.size(); i > 0; --i) {
-        const char ch = path[i - 1];
-        if (ch == '.') return std::string(path.substr(0, i - 1));
-        if (ch == '/' || ch == '\\' || ch == ':') break;
-    }
-    return std::string(path);
 }
 
 // One compilation of one source text, its listing kept in memory or streamed to a file.
@@ -105,7 +95,7 @@ CompileOutcome CompileRun::run() {
         outcome.status = 0;
         outcome.image.assign(bytes.begin(), bytes.end());
         const unsigned last = (target::load_address + bytes.size() - 1) & 0xFFFFu;
-        outcome.out = printed("Completed. %s.ihx %04X-%04x\n", base_name(path_).c_str(),
+        outcome.out = printed("Completed. %s.ihx %04X-%04x\n", fileio::base_name(path_).c_str(),
                               unsigned{target::load_address}, last);
     }
     c.listing.flush();
@@ -202,47 +192,6 @@ int CompileRun::fail_whole(int code, const std::string& message) {
     return code;
 }
 
-// The file a path names, so that two spellings or links of one file compare equal.
-struct FileIdentity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-FileIdentity identity_of(const struct stat& status) {
-    return {true, status.st_dev, status.st_ino};
-}
-
-// True when path names the file source was read from; a path that does not exist names no file.
-bool names_file(const std::string& path, const FileIdentity& source) {
-    struct stat status {};
-    if (!source.known || stat(path.c_str(), &status) != 0) return false;
-    return status.st_dev == source.device && status.st_ino == source.inode;
-}
-
-// Read in place: sized from the file when it is a regular one (one byte more, so that a file that
-// grew meanwhile still reads to its end), by doubling otherwise (a pipe, a device). The identity
-// is of the file opened, so that no output can replace it.
-bool read_source(const char* path, std::string& text, FileIdentity& identity) {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return false;
-    struct stat status {};
-    const bool known = fstat(fileno(file), &status) == 0;
-    if (known) identity = identity_of(status);
-    const bool regular = known && S_ISREG(status.st_mode);
-    text.resize(regular ? static_cast<std::size_t>(status.st_size) + 1 : 64 * 1024);
-    std::size_t size = 0;
-    for (;;) {
-        size += std::fread(text.data() + size, 1, text.size() - size, file);
-        if (size < text.size()) break;
-        text.resize(text.size() * 2);
-    }
-    text.resize(size);
-    const bool complete = std::ferror(file) == 0;
-    std::fclose(file);
-    return complete;
-}
-
 int report_file_failure(std::string& err, FileResult result, std::string_view path) {
     err += result == FileResult::cannot_open ? "Cannot open " : "Cannot write ";
     err += path;
@@ -252,8 +201,8 @@ int report_file_failure(std::string& err, FileResult result, std::string_view pa
 
 // An output that would overwrite the source is refused before any file is touched.
 bool refused_as_source(std::string& err, const std::string& output_path,
-                       const FileIdentity& source) {
-    if (!names_file(output_path, source)) return false;
+                       const fileio::FileIdentity& source) {
+    if (!fileio::names_file(output_path, source)) return false;
     err += "Cannot write " + output_path + ": it is the source file\n";
     return true;
 }
@@ -285,10 +234,10 @@ int run_tobz(int argc, const char* const* argv, std::string& out, std::string& e
         return 0;
     }
     std::string source;
-    FileIdentity source_file;
-    if (!read_source(argv[1], source, source_file))
+    fileio::FileIdentity source_file;
+    if (!fileio::read_whole_file(argv[1], source, &source_file))
         return report_file_failure(err, FileResult::cannot_open, argv[1]);
-    const std::string base = base_name(argument);
+    const std::string base = fileio::base_name(argument);
     const std::string listing_path = base + ".asm";
     const std::string hex_path = base + ".ihx";
     for (const std::string& output : {listing_path, hex_path, hex_temporary_path(hex_path)}) {

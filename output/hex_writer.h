@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program image as an Intel HEX file: data records of up to 16 bytes aligned to the start
-// address, then the end record.
+// The program image as an Intel HEX file on disk; the text itself is fileio's format_hex_records.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
+
+#include "output/output_file.h"
 
 namespace tobz {
-
-// The whole file text.
-std::string format_hex_records(std::span<const std::uint8_t> bytes, std::uint16_t start);
-
-enum class FileResult { written, cannot_open, cannot_write };
 
 // The temporary file write_hex_file writes first: the path with ".tmp" added.
 std::string hex_temporary_path(const std::string& path);

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "output/hex_writer.h"
-
 namespace tobz {
+
+enum class FileResult { written, cannot_open, cannot_write };
 
 class OutputFile {
   public:

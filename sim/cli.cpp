@@ -2,16 +2,20 @@
 #include "sim/cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "fileio/hex_text.h"
+#include "fileio/input_error.h"
+#include "fileio/paths.h"
+#include "fileio/whole_file.h"
 #include "sim/hex.h"
 #include "sim/keys.h"
 #include "sim/machine.h"
+#include "sim/options.h"
 #include "sim/png.h"
 #include "sim/profile.h"
 #include "sim/source_map.h"
@@ -21,177 +25,25 @@ namespace tobz::sim {
 
 namespace {
 
-struct Options {
-    std::string image;
-    std::uint8_t model = 0;
-    FontPlacement font = FontPlacement::model_default;
-    std::uint64_t limit = default_cli_limit;
-    std::vector<std::string> key_files;
-    std::vector<std::string> key_lines;
-    std::optional<std::uint64_t> break_at;
-    std::string png;
-    int scale = default_png_scale;
-    std::string wav;
-    std::uint64_t clock = default_clock_hz;
-    std::uint32_t sample_rate = default_sample_rate;
-    bool summary = false;
-    bool profile = false;
-    bool quiet = false;
-    std::string expect_screen;
-    std::string listing;
-    bool no_listing = false;
-    std::string trace_ports;
-    bool help = false;
+struct AddressRange {
+    unsigned first = 0, end = 0;  // end: one past the last byte
+    bool operator==(const AddressRange&) const = default;
 };
 
-struct OptionRow {
-    const char* name;
-    const char* argument;  // nullptr: a switch
-    const char* help;
-};
-
-constexpr OptionRow option_rows[] = {
-    {"--model", "N", "model code that ROM 0xBFD0 reports, 0-255 (default 0)"},
-    {"--font", "WHERE", "font bank: default (1 for model 0, else 4), other, none"},
-    {"--limit", "T", "stop after T T-states (default 1000000000); exit status 3"},
-    {"--keys", "FILE", "key script (key, char, matrix and break entries)"},
-    {"--key", "ENTRY", "one key-script entry, e.g. \"key 0x41 2000000 +500000\""},
-    {"--break-at", "T", "port 0x1F bit 7 (break) reads 1 from T-state T on"},
-    {"--png", "FILE", "write the final display as a PNG picture"},
-    {"--scale", "N", "screen pixels per display pixel in the PNG (default 6)"},
-    {"--wav", "FILE", "write the speaker (port 0x18 bit 7) as a WAV file"},
-    {"--clock", "HZ", "target clock for the WAV and the summary (default 4000000)"},
-    {"--sample-rate", "HZ", "WAV sample rate (default 44100)"},
-    {"--summary", nullptr, "print T-states, model, how the run ended and the source line"},
-    {"--profile", nullptr, "print the T-states spent in each source line, hottest first"},
-    {"--expect-screen", "FILE", "compare the final display with FILE (text art); exit status 5"},
-    {"--listing", "FILE", "the listing to read source lines from (default: IMAGE's .asm)"},
-    {"--no-listing", nullptr, "do not read a listing"},
-    {"--trace-ports", "FILE", "write every port access to FILE"},
-    {"--quiet", nullptr, "do not print the display"},
-    {"--help", nullptr, "print this help"},
-};
-
-bool set_option(Options& o, const std::string& name, const std::string& value, std::string& error) {
-    std::uint64_t n = 0;
-    auto number = [&](std::uint64_t max) {
-        if (parse_number(value, n) && n <= max) return true;
-        error = name + " needs a number up to " + std::to_string(max) + ", not '" + value + "'";
-        return false;
-    };
-    if (name == "--model") return number(255) && (o.model = static_cast<std::uint8_t>(n), true);
-    if (name == "--limit") return number(~0ull) && (o.limit = n, true);
-    if (name == "--break-at") return number(~0ull) && (o.break_at = n, true);
-    if (name == "--scale") return number(64) && n >= 1 && (o.scale = static_cast<int>(n), true);
-    if (name == "--clock") return number(~0ull) && n > 0 && (o.clock = n, true);
-    if (name == "--sample-rate")
-        return number(1'000'000) && n > 0 && (o.sample_rate = static_cast<std::uint32_t>(n), true);
-    if (name == "--keys") return o.key_files.push_back(value), true;
-    if (name == "--key") return o.key_lines.push_back(value), true;
-    if (name == "--png") return o.png = value, true;
-    if (name == "--wav") return o.wav = value, true;
-    if (name == "--expect-screen") return o.expect_screen = value, true;
-    if (name == "--listing") return o.listing = value, true;
-    if (name == "--trace-ports") return o.trace_ports = value, true;
-    if (name == "--font") {
-        if (value == "default")
-            o.font = FontPlacement::model_default;
-        else if (value == "other")
-            o.font = FontPlacement::other_bank;
-        else if (value == "none")
-            o.font = FontPlacement::none;
-        else
-            return error = "--font takes default, other or none", false;
-        return true;
+AddressRange image_range(const HexImage& image) {
+    if (image.segments.empty()) return {};
+    AddressRange range{0x10000, 0};
+    for (const auto& s : image.segments) {
+        range.first = std::min<unsigned>(range.first, s.address);
+        range.end = std::max(range.end, s.address + static_cast<unsigned>(s.bytes.size()));
     }
-    error = "unknown option " + name;
-    return false;
+    return range;
 }
 
-bool set_switch(Options& o, const std::string& name) {
-    if (name == "--summary") return o.summary = true;
-    if (name == "--profile") return o.profile = true;
-    if (name == "--quiet") return o.quiet = true;
-    if (name == "--no-listing") return o.no_listing = true;
-    if (name == "--help") return o.help = true;
-    return false;
-}
-
-const OptionRow* find_option(const std::string& name) {
-    for (const auto& row : option_rows)
-        if (name == row.name) return &row;
-    return nullptr;
-}
-
-bool parse_args(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (name.size() > 2 && name.substr(0, 2) == "--") {
-            const std::size_t eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name = name.substr(0, eq);
-            }
-            const OptionRow* row = find_option(name);
-            if (!row) return error = "unknown option " + name, false;
-            if (!row->argument) {
-                if (value) return error = name + " takes no value", false;
-                set_switch(o, name);
-                continue;
-            }
-            if (!value) {
-                if (i + 1 >= args.size()) return error = name + " needs " + row->argument, false;
-                value = args[++i];
-            }
-            if (!set_option(o, name, *value, error)) return false;
-            continue;
-        }
-        if (!name.empty() && name[0] == '-' && name != "-")
-            return error = "unknown option " + name, false;
-        if (!o.image.empty())
-            return error = "only one image, please: " + o.image + " and " + name, false;
-        o.image = name;
-    }
-    if (o.help) return true;
-    if (o.image.empty()) return error = "no image given", false;
-    return true;
-}
-
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
-
-std::string beside(const std::string& image, const char* extension) {
-    const std::size_t slash = image.find_last_of('/');
-    const std::size_t dot = image.find_last_of('.');
-    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (has_ext ? image.substr(0, dot) : image) + extension;
-}
-
-std::string hex4(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFF);
-    return buf;
-}
-
-// "PATH:N: what" for an error of the form "line N: what", else "PATH: what".
-std::string located(const std::string& path, const std::string& error) {
-    if (error.rfind("line ", 0) == 0) return path + ":" + error.substr(5);
-    return path + ": " + error;
-}
-
-// One past the highest byte the image loads.
-unsigned image_end(const HexImage& image) {
-    unsigned end = 0;
-    for (const auto& s : image.segments)
-        end = std::max(end, s.address + static_cast<unsigned>(s.bytes.size()));
-    return end;
+// "0x0100-0x0690", as the listing's size line writes a range.
+std::string range_text(AddressRange r) {
+    if (r.end <= r.first) return "nothing";
+    return fileio::hex_number(r.first, 4) + "-" + fileio::hex_number(r.end - 1, 4);
 }
 
 std::string how_it_ended(const Machine& m, const RunResult& r) {
@@ -199,16 +51,16 @@ std::string how_it_ended(const Machine& m, const RunResult& r) {
         case StopReason::returned:
             return "the program returned to the system";
         case StopReason::tstate_limit:
-            return "T-state limit reached at " + hex4(r.pc);
+            return "T-state limit reached at " + fileio::hex_number(r.pc, 4);
         case StopReason::halt:
             return m.interrupts_enabled()
-                       ? "HALT at " + hex4(r.pc) +
+                       ? "HALT at " + fileio::hex_number(r.pc, 4) +
                              ", waiting for an interrupt this machine never raises"
-                       : "HALT with interrupts disabled at " + hex4(r.pc);
+                       : "HALT with interrupts disabled at " + fileio::hex_number(r.pc, 4);
         case StopReason::rom_window_exec:
-            return "execution inside the ROM window at " + hex4(r.pc);
+            return "execution inside the ROM window at " + fileio::hex_number(r.pc, 4);
         case StopReason::unknown_rom_entry:
-            return "jump to ROM address " + hex4(r.pc) + ", which has no stand-in";
+            return "jump to ROM address " + fileio::hex_number(r.pc, 4) + ", which has no stand-in";
         case StopReason::key_wait:
             return "ROM 0xBCFD waits for a key and the key script has no press left";
     }
@@ -263,14 +115,16 @@ struct Run {
 
 bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
     for (const auto& file : o.key_files) {
-        std::string text, error;
-        if (!read_file(file, text)) return message = file + ": cannot open the key script", false;
-        if (!keys.parse(text, error)) return message = located(file, error), false;
+        std::string text;
+        fileio::InputError error;
+        if (!fileio::read_whole_file(file, text))
+            return message = file + ": cannot open the key script", false;
+        if (!keys.parse(text, error)) return message = fileio::located(file, error), false;
     }
     for (const auto& line : o.key_lines) {
-        std::string error;
+        fileio::InputError error;
         if (!keys.parse(line, error))
-            return message = "--key '" + line + "': " + error.substr(error.find(':') + 2), false;
+            return message = "--key '" + line + "': " + error.message, false;
     }
     if (o.break_at) keys.set_break(*o.break_at);
     return true;
@@ -286,6 +140,27 @@ void write_port_trace(const Machine& m, std::ostream& file) {
     }
 }
 
+// "exit status: 0 ..., 1 ...", wrapped after a comma before it passes the width.
+std::string exit_status_help() {
+    constexpr std::size_t width = 96;
+    std::string text = "exit status:";
+    std::size_t line_start = 0;
+    const char* separator = "";
+    for (const auto& row : exit_status_rows) {
+        const std::string item = std::to_string(row.status) + " " + std::string(row.brief);
+        text += separator;
+        if (text.size() - line_start + 1 + item.size() > width) {
+            text += "\n";
+            line_start = text.size();
+        } else {
+            text += " ";
+        }
+        text += item;
+        separator = ",";
+    }
+    return text + "\n";
+}
+
 }  // namespace
 
 std::string help_text() {
@@ -295,17 +170,8 @@ std::string help_text() {
         "program\n"
         "returns, then prints the display. With IMAGE.asm beside the image, names source "
         "lines.\n\n";
-    for (const auto& row : option_rows) {
-        std::string left =
-            std::string("  ") + row.name + (row.argument ? std::string(" ") + row.argument : "");
-        left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
-        text += left + row.help + "\n";
-    }
-    text +=
-        "\nexit status: 0 the program ended, 1 usage, 2 unreadable or malformed input, 3 T-state "
-        "limit,\n"
-        "4 machine fault, 5 --expect-screen mismatch, 6 waiting for a key the script never "
-        "presses\n";
+    text += option_help();
+    text += "\n" + exit_status_help();
     return text;
 }
 
@@ -317,25 +183,30 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
                   Run& run) {
     have_map = false;
     if (o.no_listing) return true;
-    const std::string path = o.listing.empty() ? beside(o.image, ".asm") : o.listing;
-    std::string text, error;
-    if (!read_file(path, text)) {
+    const std::string path = o.listing.empty() ? fileio::beside(o.image, ".asm") : o.listing;
+    std::string text;
+    fileio::InputError error;
+    if (!fileio::read_whole_file(path, text)) {
         if (o.listing.empty()) return true;
         run.fail(exit_bad_input, path + ": cannot open the listing");
         return false;
     }
     have_map = map.parse(text, error);
-    if (have_map && map.image_end() != image_end(image)) {
+    const AddressRange listed{map.image_start(), map.image_end()};
+    if (have_map && listed != image_range(image)) {
         have_map = false;
-        error = "the listing does not describe this image (it ends at " + hex4(map.image_end()) +
-                ", the image at " + hex4(image_end(image)) + ")";
+        error = {0, "the listing does not describe this image (the listing covers " +
+                        range_text(listed) + ", the image " + range_text(image_range(image)) + ")"};
     }
     if (have_map) return true;
     if (!o.listing.empty()) {
-        run.fail(exit_bad_input, located(path, error));
+        run.fail(exit_bad_input, fileio::located(path, error));
         return false;
     }
-    run.err << "tobz-sim: warning: " << located(path, error) << "; source lines not shown\n";
+    // Beside the image, a listing that does not serve is most often stale: the source was changed
+    // and compiled with an error, which leaves the last image in place.
+    run.err << "tobz-sim: warning: " << fileio::located(path, error)
+            << "; source lines not shown: recompile the program so that image and listing match\n";
     return true;
 }
 
@@ -427,7 +298,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     if (o.profile && !have_map)
         err << "tobz-sim: warning: --profile needs the listing beside the image\n";
     std::string expected;
-    if (!o.expect_screen.empty() && !read_file(o.expect_screen, expected))
+    if (!o.expect_screen.empty() && !fileio::read_whole_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
 
     Machine machine(config_of(o));

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tobz::sim {
@@ -18,7 +19,22 @@ enum ExitStatus : int {
     exit_key_wait = 6,   // the program waits for a key and the script has no press left
 };
 
-inline constexpr unsigned long long default_cli_limit = 1'000'000'000;
+struct ExitStatusRow {
+    ExitStatus status;
+    std::string_view brief;  // as --help names it
+};
+
+// Every status the command returns; --help lists them and docs/simulator.md is checked against
+// them.
+inline constexpr ExitStatusRow exit_status_rows[] = {
+    {exit_ended, "the program ended"},
+    {exit_usage, "usage"},
+    {exit_bad_input, "unreadable or malformed input"},
+    {exit_limit, "T-state limit"},
+    {exit_fault, "machine fault"},
+    {exit_mismatch, "--expect-screen mismatch"},
+    {exit_key_wait, "waiting for a key the script never presses"},
+};
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 std::string help_text();

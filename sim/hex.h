@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Intel HEX images as the compiler writes them: data and end records, 16-bit addresses, all
-// inside the target's RAM.
+// Intel HEX images as the target loads them: the records of fileio's reader, all inside the
+// target's RAM.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fileio/input_error.h"
 
 namespace tobz::sim {
 
@@ -19,15 +21,13 @@ struct HexImage {
     std::vector<HexSegment> segments;  // one per data record, in file order
 };
 
-struct HexError {
-    int line = 0;  // 1-based; 0 when the fault is the file as a whole
-    std::string message;
-};
+using fileio::InputError;
 
 // Parses the text of a HEX file; returns false and fills `error` on the first fault.
-bool parse_hex(std::string_view text, HexImage& image, HexError& error);
+bool parse_hex(std::string_view text, HexImage& image, InputError& error);
 
-// Reads and parses a file; on failure `message` reads "PATH:LINE: what" (or "PATH: what").
+// Reads and parses a file; on failure `message` reads "PATH:LINE: what" (or "PATH: what"), or,
+// for a .bas file that is no image, says to compile it first.
 bool load_hex_file(const std::string& path, HexImage& image, std::string& message);
 
 }  // namespace tobz::sim

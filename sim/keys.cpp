@@ -5,7 +5,7 @@
 #include <charconv>
 #include <vector>
 
-#include "sim/text_lines.h"
+#include "fileio/text_lines.h"
 
 namespace tobz::sim {
 
@@ -141,15 +141,15 @@ bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint6
 
 }  // namespace
 
-bool KeyScript::parse(std::string_view text, std::string& error) {
+bool KeyScript::parse(std::string_view text, fileio::InputError& error) {
     int line_number = 0;
     std::string_view line;
-    while (next_line(text, line)) {
+    while (fileio::next_line(text, line)) {
         ++line_number;
         const Words w = split(line);
         if (w.items.empty()) continue;
         auto fail = [&](const char* what) {
-            error = "line " + std::to_string(line_number) + ": " + what;
+            error = {line_number, what};
             return false;
         };
         const std::string_view verb = w.items[0];

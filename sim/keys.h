@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/input_error.h"
+
 namespace tobz::sim {
 
 // A number as key scripts and options write it: decimal or 0x hex, with optional _ separators.
@@ -31,8 +33,8 @@ class KeyScript {
     void clear();
 
     // Parses the text form (docs/simulator.md) and adds its entries; on a bad line returns false
-    // and sets `error` to "line N: what is wrong".
-    bool parse(std::string_view text, std::string& error);
+    // and sets `error` to its line and what is wrong with it.
+    bool parse(std::string_view text, fileio::InputError& error);
 
     // The key down at T-state t: the first scripted key, in script order, whose interval holds t.
     std::optional<std::uint8_t> key_down(std::uint64_t t) const;

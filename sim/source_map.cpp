@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "sim/text_lines.h"
+#include "fileio/text_lines.h"
 
 namespace tobz::sim {
 namespace {
@@ -115,22 +115,24 @@ struct SourceMap::Walk {
     }
 };
 
-bool SourceMap::parse(std::string_view listing, std::string& error) {
+bool SourceMap::parse(std::string_view listing, fileio::InputError& error) {
     *this = SourceMap{};
     Walk walk(*this);
+    const unsigned start = walk.address;
     int line_number = 0;
     std::string_view line;
-    while (next_line(listing, line)) {
+    while (fileio::next_line(listing, line)) {
         ++line_number;
         const std::string what = walk.step(line);
         if (what.empty()) continue;
-        error = "line " + std::to_string(line_number) + ": " + what;
+        error = {line_number, what};
         return false;
     }
     if (!walk.sized) {
-        error = "no size line: the listing is incomplete";
+        error = {0, "no size line: the listing is incomplete"};
         return false;
     }
+    image_start_ = start;
     image_end_ = walk.address;
     return true;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/input_error.h"
+
 namespace tobz::sim {
 
 struct SourceLine {
@@ -20,21 +22,23 @@ struct SourceLine {
 
 class SourceMap {
   public:
-    // Returns false and sets `error` ("line N: ...") when the listing cannot be walked.
-    bool parse(std::string_view listing, std::string& error);
+    // Returns false and sets `error` when the listing cannot be walked.
+    bool parse(std::string_view listing, fileio::InputError& error);
 
     const std::vector<SourceLine>& lines() const { return lines_; }
     // The line whose code holds address, or nullptr (CommonModule, modules, closing jump).
     const SourceLine* line_at(std::uint16_t address) const;
     std::uint16_t user_start() const { return user_start_; }
-    std::uint16_t user_end() const { return user_end_; }  // address of the closing jump
-    unsigned image_end() const { return image_end_; }     // one past the last byte
+    std::uint16_t user_end() const { return user_end_; }   // address of the closing jump
+    unsigned image_start() const { return image_start_; }  // where the walk began
+    unsigned image_end() const { return image_end_; }      // one past the last byte
 
   private:
     struct Walk;
     std::vector<SourceLine> lines_;
     std::uint16_t user_start_ = 0;
     std::uint16_t user_end_ = 0;
+    unsigned image_start_ = 0;
     unsigned image_end_ = 0;
 };
 

@@ -1,13 +1,40 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sim/wav.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <numbers>
 
 namespace tobz::sim {
 
 namespace {
-constexpr std::int16_t high_level = 16000;  // low is silence, so a quiet speaker gives silence
-}
+
+// The speaker's swing, a quarter of full scale either way once the level has settled.
+constexpr double swing = 16000.0;
+// The corner of the filter that takes out the speaker's DC level, far below every tone the
+// runtime plays.
+constexpr double corner_hz = 20.0;
+
+// One-pole DC blocker: follows every change of level and decays back to zero, so a tone swings
+// around zero and a speaker that rests, high or low, is silence.
+class DcBlocker {
+  public:
+    explicit DcBlocker(std::uint32_t sample_rate)
+        : keep_(std::exp(-2.0 * std::numbers::pi * corner_hz / sample_rate)) {}
+    std::int16_t next(double level) {
+        out_ = level - last_ + keep_ * out_;
+        last_ = level;
+        return static_cast<std::int16_t>(std::lround(std::clamp(out_, -32767.0, 32767.0)));
+    }
+
+  private:
+    double keep_;
+    double last_ = 0.0;
+    double out_ = 0.0;
+};
+
+}  // namespace
 
 std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges,
                                           std::uint64_t end_tstate, std::uint64_t clock_hz,
@@ -19,13 +46,14 @@ std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges,
                                   ((end_tstate % clock_hz) * sample_rate + clock_hz - 1) / clock_hz;
     const auto count = static_cast<std::size_t>(count64);
     samples.reserve(count);
+    DcBlocker filter(sample_rate);
     std::size_t next = 0;
     bool high = false;
     for (std::size_t s = 0; s < count; ++s) {
         const std::uint64_t t =
             s / sample_rate * clock_hz + (s % sample_rate) * clock_hz / sample_rate;
         while (next < edges.size() && edges[next].tstate <= t) high = edges[next++].high;
-        samples.push_back(high ? high_level : 0);
+        samples.push_back(filter.next(high ? swing : 0.0));
     }
     return samples;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The speaker as sound: its bit-7 edges sampled into a mono 16-bit PCM WAV file.
+// The speaker as sound: its bit-7 edges sampled into a mono 16-bit PCM WAV file, centred on zero
+// (the speaker's resting level, high or low, is silence).
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,7 @@ struct HexParse {
     std::string error;  // empty on success
 };
 
-// Reads Intel HEX text (record types 00 and 01 only, as sdldz80 writes for the Z80).
+// Reads the linker's Intel HEX text through fileio's reader; a byte written twice is an error.
 HexParse parse_intel_hex(std::string_view text);
 
 }  // namespace tobz::runtime_gen

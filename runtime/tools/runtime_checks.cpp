@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/tools/text_format.h"
+#include "fileio/hex_text.h"
 
 namespace tobz::runtime_gen {
 
@@ -21,8 +21,8 @@ constexpr std::array<std::uint8_t, 7> model_query_bytes = {0xF8, 0xD3, 0x50, 0xC
 
 std::string describe(const AddressRange& range) {
     const auto count = range.end - range.first;
-    return hex16(range.first) + "-" + hex16(range.end - 1) + " (" + std::to_string(count) +
-           (count == 1 ? " byte)" : " bytes)");
+    return fileio::hex_number(range.first, 4) + "-" + fileio::hex_number(range.end - 1, 4) + " (" +
+           std::to_string(count) + (count == 1 ? " byte)" : " bytes)");
 }
 
 std::string describe_bytes(const MemoryImage& image, std::uint32_t first, std::size_t count) {
@@ -32,7 +32,8 @@ std::string describe_bytes(const MemoryImage& image, std::uint32_t first, std::s
             text += ' ';
         }
         const auto address = first + static_cast<std::uint32_t>(i);
-        text += image.written(address) ? hex8(image.at(address)) : std::string{"--"};
+        text +=
+            image.written(address) ? fileio::hex_digits(image.at(address), 2) : std::string{"--"};
     }
     return text;
 }
@@ -85,13 +86,14 @@ void check_bindings(const std::string& file, const SymbolMap& symbols,
         if (found == symbols.end()) {
             problems.push_back(file + ": binding label " + std::string{binding.name} +
                                " is missing; define it as a global (" + std::string{binding.name} +
-                               "::) at " + hex16(binding.address));
+                               "::) at " + fileio::hex_number(binding.address, 4));
             continue;
         }
         if (found->second != binding.address) {
             problems.push_back(file + ": " + std::string{binding.name} + " is at " +
-                               hex16(found->second) + ", target_map.h binds it to " +
-                               hex16(binding.address));
+                               fileio::hex_number(found->second, 4) +
+                               ", target_map.h binds it to " +
+                               fileio::hex_number(binding.address, 4));
         }
     }
 }
@@ -111,7 +113,7 @@ void check_model_query_bytes(const std::string& file, const MemoryImage& image,
         if (!wanted.empty()) {
             wanted += ' ';
         }
-        wanted += hex8(b);
+        wanted += fileio::hex_digits(b, 2);
     }
     problems.push_back(file + ": the bytes at 0x0374-0x037A are " +
                        describe_bytes(image, model_query_bytes_at, model_query_bytes.size()) +
@@ -151,12 +153,12 @@ ModuleBlock module_block(const std::string& file, const MemoryImage& common,
             continue;
         }
         block.problems.push_back(
-            file + ": linked at " + hex16(link.base) + ", bytes outside its block at " +
-            describe(run) +
+            file + ": linked at " + fileio::hex_number(link.base, 4) +
+            ", bytes outside its block at " + describe(run) +
             "; a module is one .area _MODULE of contiguous bytes (a .ds leaves a hole)");
     }
     if (!found) {
-        block.problems.push_back(file + ": linked at " + hex16(link.base) +
+        block.problems.push_back(file + ": linked at " + fileio::hex_number(link.base, 4) +
                                  ", no bytes at its base; is its code in .area _MODULE?");
     }
     return block;
@@ -187,9 +189,10 @@ std::string position_dependence(const std::string& file, const ModuleLink& first
         if (first_bytes[i] == second_bytes[i]) {
             continue;
         }
-        return file + ": not position-independent: linked at " + hex16(first.base) + " and " +
-               hex16(second.base) + " its byte at offset " + std::to_string(i) + " is " +
-               hex8(first_bytes[i]) + " and " + hex8(second_bytes[i]) +
+        return file + ": not position-independent: linked at " + fileio::hex_number(first.base, 4) +
+               " and " + fileio::hex_number(second.base, 4) + " its byte at offset " +
+               std::to_string(i) + " is " + fileio::hex_digits(first_bytes[i], 2) + " and " +
+               fileio::hex_digits(second_bytes[i], 2) +
                "; an absolute reference into the module itself? use jr/djnz or ex (sp),hl";
     }
     return {};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "runtime/tools/table_writer.h"
 
-#include "runtime/tools/text_format.h"
+#include "fileio/hex_text.h"
 
 namespace tobz::runtime_gen {
 
@@ -10,7 +10,7 @@ namespace {
 void append_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out += i % 12 == 0 ? "\n    " : " ";
-        out += "0x" + hex8(bytes[i]) + ",";
+        out += "0x" + fileio::hex_digits(bytes[i], 2) + ",";
     }
     out += "\n";
 }

@@ -4,10 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "runtime/tools/text_format.h"
+#include "fileio/hex_text.h"
+#include "fileio/whole_file.h"
 
 namespace tobz::runtime_gen {
 
@@ -45,13 +44,6 @@ CommandResult run_command(const std::string& command) {
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string diagnostic(const CommandResult& run, const std::string& tool) {
@@ -101,7 +93,8 @@ LinkOutput link(const Toolchain& tools, const std::vector<std::filesystem::path>
 
     std::string command = quoted(tools.linker) + " -n -m -w -j -i";
     for (const auto& base : bases) {
-        command.append(" -b ").append(base.area).append("=").append(hex16(base.address));
+        command.append(" -b ").append(base.area).append("=").append(
+            fileio::hex_number(base.address, 4));
     }
     command.append(" ").append(quoted(hex_path));
     for (const auto& object : objects) {
@@ -111,13 +104,13 @@ LinkOutput link(const Toolchain& tools, const std::vector<std::filesystem::path>
     if (!result.error.empty()) {
         return result;
     }
-    auto hex = parse_intel_hex(read_file(hex_path));
+    auto hex = parse_intel_hex(fileio::whole_file_text(hex_path.string()));
     if (!hex.error.empty()) {
         result.error = hex_path.string() + ": " + hex.error;
         return result;
     }
     result.image = hex.image;
-    result.symbols = parse_noice_symbols(read_file(noi_path));
+    result.symbols = parse_noice_symbols(fileio::whole_file_text(noi_path.string()));
     return result;
 }
 

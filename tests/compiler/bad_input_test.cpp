@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ihex_text.h"
+#include "fileio/intel_hex.h"
 #include "tests/support/report_check.h"
 #include "tests/support/run_helpers.h"
 
 namespace fs = std::filesystem;
 using tobz::harness::CliResult;
 using tobz::harness::read_file;
-using tobz::harness::read_ihex;
 using tobz::harness::run_tobz_args;
 using tobz::harness::ScratchDir;
 using tobz::harness::write_file;
@@ -124,7 +123,7 @@ TEST(SourceBytes, NonAsciiBytes) {
     // Inside a quoted constant, a text and a comment they are data; as a statement, an error.
     Compiled ok = compile_file(dir, "A=\"\xE9\"\n\"\xC3\xA9\"\nREM \xFF\xFE\n", "ok.bas");
     ASSERT_EQ(ok.cli.status, 0) << ok.cli.err;
-    auto image = read_ihex(ok.hex);
+    auto image = tobz::fileio::hex_bytes(ok.hex);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->at(0x0691), 0x3E);
     EXPECT_EQ(image->at(0x0692), 0xE9);
@@ -188,7 +187,7 @@ TEST(ImageSize, AProgramThatJustFits) {
     Compiled c = compile_file(dir, raw_filler(image_room - common_size - closing_jump));
     ASSERT_EQ(c.cli.status, 0) << c.cli.err;
     EXPECT_EQ(c.cli.out, "Completed. " + (dir / "prog.ihx").string() + " 0100-790c\n");
-    auto image = read_ihex(c.hex);
+    auto image = tobz::fileio::hex_bytes(c.hex);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), 30733u);
     EXPECT_EQ(image->rbegin()->first, 0x790Cu);
@@ -242,7 +241,7 @@ TEST(ImageSize, ProgramsOneByteTooLarge) {
     ScratchDir dir;
     Compiled fits = compile_file(dir, "PRINT 0\n" + raw_filler(user - 4 - 3));
     EXPECT_EQ(fits.cli.status, 0) << fits.cli.err;
-    auto image = read_ihex(fits.hex);
+    auto image = tobz::fileio::hex_bytes(fits.hex);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), 30733u);
 }
@@ -294,7 +293,7 @@ TEST(Tables, MoreThan256PendingReferences) {
     ScratchDir dir;
     Compiled c = compile_file(dir, src);
     ASSERT_EQ(c.cli.status, 0) << c.cli.err;
-    auto image = read_ihex(c.hex);
+    auto image = tobz::fileio::hex_bytes(c.hex);
     ASSERT_TRUE(image);
     auto word = [&](std::uint32_t a) { return image->at(a) | image->at(a + 1) << 8; };
     // Each line: 3A 14 01 (ld a,(A)), B7 (or a), C2 lo hi (jp nz), AF (xor a), CD lo hi (call).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "fileio/intel_hex.h"
 #include "output/hex_writer.h"
 #include "tests/support/run_helpers.h"
 
@@ -44,7 +45,7 @@ TEST_F(OutputFiles, WritesListingAndHexNextToTheSource) {
     EXPECT_EQ(result.out.rfind("Completed. " + at("prog.ihx") + " 0100-", 0), 0u);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read_file(at("prog.asm")), expected.listing);
-    EXPECT_EQ(read_file(at("prog.ihx")), format_hex_records(expected.image, 0x0100));
+    EXPECT_EQ(read_file(at("prog.ihx")), fileio::format_hex_records(expected.image, 0x0100));
     EXPECT_FALSE(fs::exists(at("prog.ihx.tmp")));
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/hex_writer.h"
+#include "fileio/intel_hex.h"
 #include "output/listing.h"
 
 namespace tobz {
@@ -27,18 +27,18 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(HexRecords, SixteenZeroBytesAt0100) {
     const std::vector<std::uint8_t> zeros(16, 0);
-    EXPECT_EQ(format_hex_records(zeros, 0x0100),
+    EXPECT_EQ(fileio::format_hex_records(zeros, 0x0100),
               ":1001000000000000000000000000000000000000EF\n:00000001FF\n");
 }
 
 TEST(HexRecords, EmptyImageIsOnlyTheEndRecord) {
-    EXPECT_EQ(format_hex_records({}, 0x0100), ":00000001FF\n");
+    EXPECT_EQ(fileio::format_hex_records({}, 0x0100), ":00000001FF\n");
 }
 
 TEST(HexRecords, RecordsAreAlignedToTheStartAndOnlyTheLastIsShort) {
     std::vector<std::uint8_t> bytes(1428);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
-    const auto lines = lines_of(format_hex_records(bytes, 0x0100));
+    const auto lines = lines_of(fileio::format_hex_records(bytes, 0x0100));
     ASSERT_EQ(lines.size(), 91u);
     for (std::size_t i = 0; i < 89; ++i) {
         char address[5];
@@ -53,7 +53,7 @@ TEST(HexRecords, RecordsAreAlignedToTheStartAndOnlyTheLastIsShort) {
 
 TEST(HexRecords, ChecksumMakesTheRecordSumZero) {
     const std::vector<std::uint8_t> bytes = {0x3E, 0x05, 0xC9, 0xFF};
-    const std::string text = format_hex_records(bytes, 0x8000);
+    const std::string text = fileio::format_hex_records(bytes, 0x8000);
     EXPECT_EQ(text.substr(0, text.find('\n')), ":048000003E05C9FF71");
 }
 

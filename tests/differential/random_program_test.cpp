@@ -8,9 +8,9 @@
 #include <string>
 
 #include "driver/compile_driver.h"
+#include "fileio/intel_hex.h"
 #include "tests/differential/support/entropy.h"
 #include "tests/differential/support/program_gen.h"
-#include "tests/support/ihex_text.h"
 #include "tests/support/run_helpers.h"
 
 using namespace tobz::harness;
@@ -86,9 +86,9 @@ TEST(RandomPrograms, ListingAssemblesToTheImage) {
         CliResult ld = run_process(SDLDZ80, {"-n", "-i", "-b", "_CODE=0x0100", "-g", "datap=0x010c",
                                              (dir / "p.ihx").string(), (dir / "p.rel").string()});
         ASSERT_EQ(ld.status, 0) << "seed " << seed << "\n" << ld.out << ld.err;
-        std::string why;
-        auto assembled = read_ihex(read_file(dir / "p.ihx"), &why);
-        ASSERT_TRUE(assembled) << why;
+        tobz::fileio::InputError why;
+        auto assembled = tobz::fileio::hex_bytes(read_file(dir / "p.ihx"), &why);
+        ASSERT_TRUE(assembled) << why.message;
         std::map<std::uint32_t, std::uint8_t> image;
         for (std::size_t k = 0; k < c.image.size(); ++k)
             image[0x0100 + static_cast<std::uint32_t>(k)] = c.image[k];

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/whole_file.h"
 #include "runtime/runtime_tables.h"
 #include "tests/docs/doc_blocks.h"
 #include "tests/support/program_run.h"
@@ -22,7 +23,7 @@ constexpr double clock_hz = 4'000'000.0;
 constexpr char first_note = '?';
 constexpr char last_note = 'Z';
 
-using tobz::docs::read_file;
+using tobz::fileio::whole_file_text;
 
 std::uint16_t binding(std::string_view name) {
     for (const auto& b : tobz::target::binding_addresses)
@@ -103,7 +104,7 @@ std::vector<std::string> expected_row(char note, int c, std::uint64_t period) {
 
 TEST(DmsNotes, LanguageReferenceTableIsTheRuntimesNoteTable) {
     const auto rows =
-        documented_rows(read_file(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md"));
+        documented_rows(whole_file_text(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md"));
     for (char note = first_note; note <= last_note; ++note) {
         SCOPED_TRACE(std::string("note ") + note);
         const int c = half_period(note);
@@ -129,7 +130,7 @@ TEST(DmsNotes, LanguageReferenceGivesTheRangeOfSteps) {
                                std::to_string(std::lround(largest)) + " cents";
     // The prose is wrapped: compare with every run of blanks and line ends as one space.
     std::string text;
-    for (char ch : read_file(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md")) {
+    for (char ch : whole_file_text(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md")) {
         const bool blank = ch == ' ' || ch == '\n';
         if (!blank || (!text.empty() && text.back() != ' ')) text += blank ? ' ' : ch;
     }

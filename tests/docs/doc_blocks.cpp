@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/docs/doc_blocks.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace tobz::docs {
 namespace {
 
@@ -63,13 +60,6 @@ std::string message_path(const std::string& body) {
 }
 
 }  // namespace
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<FencedBlock> fenced_blocks(std::string_view markdown) {
     std::vector<FencedBlock> result;

@@ -35,7 +35,4 @@ struct FencedBlock {
 // Every fenced block of the text, in order.
 std::vector<FencedBlock> fenced_blocks(std::string_view markdown);
 
-// The whole file, or "" when it cannot be read.
-std::string read_file(const std::string& path);
-
 }  // namespace tobz::docs

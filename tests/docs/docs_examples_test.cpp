@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "fileio/whole_file.h"
 #include "tests/docs/doc_blocks.h"
 #include "tests/support/program_run.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 using tobz::docs::basic_blocks;
 using tobz::docs::BasicBlock;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct DocBlock {
     std::string document;
@@ -37,7 +31,8 @@ const char* const documents[] = {"README.md", "docs/language.md"};
 std::vector<DocBlock> all_blocks() {
     std::vector<DocBlock> result;
     for (const char* document : documents) {
-        const std::string text = read_file(std::string(TOBZ_SOURCE_DIR) + "/" + document);
+        const std::string text =
+            tobz::fileio::whole_file_text(std::string(TOBZ_SOURCE_DIR) + "/" + document);
         for (BasicBlock& block : basic_blocks(text)) result.push_back({document, std::move(block)});
     }
     return result;
@@ -123,7 +118,8 @@ struct EndCase {
 };
 
 std::string language_block_starting_with(const std::string& start) {
-    const std::string text = read_file(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md");
+    const std::string text =
+        tobz::fileio::whole_file_text(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md");
     for (const BasicBlock& block : basic_blocks(text)) {
         if (block.source.rfind(start, 0) == 0) return block.source;
     }

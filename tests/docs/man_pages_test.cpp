@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "fileio/whole_file.h"
 #include "sim/cli.h"
 #include "tests/docs/doc_blocks.h"
 
 namespace {
 
-using tobz::docs::read_file;
+using tobz::fileio::whole_file_text;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -77,7 +78,7 @@ std::vector<std::string> page_options(const std::string& page) {
 }
 
 std::string page(const char* name) {
-    return read_file(std::string(TOBZ_SOURCE_DIR) + "/man/" + name);
+    return whole_file_text(std::string(TOBZ_SOURCE_DIR) + "/man/" + name);
 }
 
 TEST(ManPages, TobzPageListsTheOptionsOfItsHelp) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "fileio/whole_file.h"
 #include "sim/cli.h"
 #include "tests/docs/doc_blocks.h"
 
@@ -19,17 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using tobz::docs::FencedBlock;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ReadmeTour : public testing::Test {
   protected:
     void SetUp() override {
-        blocks_ = tobz::docs::fenced_blocks(read_file(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
+        blocks_ = tobz::docs::fenced_blocks(
+            tobz::fileio::whole_file_text(fs::path(TOBZ_SOURCE_DIR) / "README.md"));
         // A folder per test, as CTest may run them at the same time.
         folder_ = fs::path(TOBZ_DOCS_WORK) /
                   testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -71,7 +66,8 @@ TEST_F(ReadmeTour, CompletionLineAndListingAreWhatTobzWrites) {
     EXPECT_EQ(out, "Completed. " + (folder_ / "hi.ihx").string() + completed->body.substr(17));
     const FencedBlock* listing = block_starting_with("text", "; 20 CURSOR 120: PRINT 12*12");
     ASSERT_NE(listing, nullptr);
-    EXPECT_NE(read_file(folder_ / "hi.asm").find(listing->body), std::string::npos)
+    EXPECT_NE(tobz::fileio::whole_file_text(folder_ / "hi.asm").find(listing->body),
+              std::string::npos)
         << listing->body;
 }
 
@@ -103,7 +99,8 @@ TEST(SimulatorPage, ShowsTheCompletionLineOfHello) {
     const char* const argv[] = {"tobz", source.c_str(), nullptr};
     std::ostringstream out, err;
     ASSERT_EQ(tobz::run_tobz(2, argv, out, err), 0) << err.str();
-    const std::string page = read_file(fs::path(TOBZ_SOURCE_DIR) / "docs/simulator.md");
+    const std::string page =
+        tobz::fileio::whole_file_text((fs::path(TOBZ_SOURCE_DIR) / "docs/simulator.md").string());
     const std::string shown = "$ build-run/driver/tobz examples/hello.bas\nCompleted. examples/";
     const std::size_t at = page.find(shown);
     ASSERT_NE(at, std::string::npos) << shown;

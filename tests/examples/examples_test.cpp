@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
+#include "fileio/whole_file.h"
 #include "sim/cli.h"
 
 namespace {
@@ -34,13 +35,6 @@ const Example examples[] = {
     {"hello", false}, {"countdown", false}, {"tune", false}, {"graphics", false},
     {"name", true},   {"guess", true},      {"catch", true},
 };
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs `tobz <source>` in-process; returns the exit status, with its output in out and err.
 int run_tobz(const fs::path& source, std::string& out, std::string& err) {
@@ -126,7 +120,8 @@ TEST(ReadmePicture, IsTheGraphicsExampleAsTobzSimDrawsIt) {
     ASSERT_EQ(run_sim({"--quiet", "--png", png.string(), image.string()}, out, err),
               tobz::sim::exit_ended)
         << err;
-    EXPECT_TRUE(read_file(png) == read_file(source_dir / "docs/images/graphics.png"))
+    EXPECT_TRUE(tobz::fileio::whole_file_text(png) ==
+                tobz::fileio::whole_file_text(source_dir / "docs/images/graphics.png"))
         << "docs/images/graphics.png is out of date: tobz-sim --png docs/images/graphics.png "
            "examples/graphics.ihx";
 }

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     tobz::sim::HexImage a, b;
-    tobz::sim::HexError ea, eb;
+    tobz::sim::InputError ea, eb;
     bool ok_a = tobz::sim::parse_hex(text, a, ea);
     bool ok_b = tobz::sim::parse_hex(text, b, eb);
     if (ok_a != ok_b || ea.line != eb.line || ea.message != eb.message) {

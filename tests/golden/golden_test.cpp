@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "driver/compile_driver.h"
-#include "output/hex_writer.h"
+#include "fileio/intel_hex.h"
+#include "fileio/whole_file.h"
 
 namespace tobz {
 namespace {
@@ -25,13 +26,6 @@ namespace fs = std::filesystem;
 
 const fs::path golden_dir = TOBZ_GOLDEN_DIR;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -39,7 +33,7 @@ void write_file(const fs::path& path, const std::string& text) {
 
 std::string partner(const std::string& name, const char* extension) {
     const fs::path path = golden_dir / (name + extension);
-    return fs::exists(path) ? read_file(path) : std::string();
+    return fs::exists(path) ? tobz::fileio::whole_file_text(path) : std::string();
 }
 
 int expected_status(const std::string& name) {
@@ -65,7 +59,7 @@ std::vector<std::string> compiling_names() {
 }
 
 CompileOutcome compile_golden(const std::string& name) {
-    return compile_text(read_file(golden_dir / (name + ".bas")), name + ".bas");
+    return compile_text(tobz::fileio::whole_file_text(golden_dir / (name + ".bas")), name + ".bas");
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& info) {
@@ -103,30 +97,12 @@ TEST_P(Golden, OutputsMatchTheirPartners) {
     EXPECT_EQ(outcome.out, partner(name, ".out"));
     EXPECT_EQ(outcome.err, partner(name, ".err"));
     EXPECT_EQ(first_difference(outcome.listing, partner(name, ".asm")), "") << name << ".asm";
-    const std::string hex = outcome.status == 0 ? format_hex_records(outcome.image, 0x0100) : "";
+    const std::string hex =
+        outcome.status == 0 ? fileio::format_hex_records(outcome.image, 0x0100) : "";
     EXPECT_EQ(first_difference(hex, partner(name, ".ihx")), "") << name << ".ihx";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Golden, testing::ValuesIn(golden_names()), test_name);
-
-// Target memory as a HEX file describes it.
-std::map<unsigned, std::uint8_t> load_hex(const std::string& text) {
-    std::map<unsigned, std::uint8_t> memory;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.size() < 11 || line[0] != ':') continue;
-        const auto byte_at = [&](std::size_t i) {
-            return static_cast<unsigned>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16));
-        };
-        const unsigned count = byte_at(0);
-        const unsigned address = byte_at(1) << 8 | byte_at(2);
-        if (byte_at(3) != 0) continue;
-        for (unsigned i = 0; i < count; ++i)
-            memory[address + i] = static_cast<std::uint8_t>(byte_at(4 + i));
-    }
-    return memory;
-}
 
 // That assembler encodes ld (#datap),hl with the three-byte 22 form; tobz's four-byte ED 63 form
 // is written out as data with the same symbol, so both images must agree byte for byte.
@@ -165,16 +141,19 @@ TEST_P(AssemblerCrossCheck, ListingAssemblesToTheSameImage) {
     int stores = 0;
     write_file(work / "prog.asm", with_datap_store_as_data(outcome.listing, stores));
     ASSERT_EQ(run(std::string(TOBZ_SDASZ80) + " -g -o prog.rel prog.asm"), 0)
-        << read_file(work / "tool.log");
+        << tobz::fileio::whole_file_text(work / "tool.log");
     // The linker rejects a definition nothing refers to.
     const std::string datap = stores > 0 ? " -g datap=0x010c" : "";
     ASSERT_EQ(
         run(std::string(TOBZ_SDLDZ80) + " -n -i prog.ihx -b _CODE=0x0100" + datap + " prog.rel"), 0)
-        << read_file(work / "tool.log");
-    const auto assembled = load_hex(read_file(work / "prog.ihx"));
-    std::map<unsigned, std::uint8_t> compiled;
+        << tobz::fileio::whole_file_text(work / "tool.log");
+    fileio::InputError why;
+    const auto read = fileio::hex_bytes(tobz::fileio::whole_file_text(work / "prog.ihx"), &why);
+    ASSERT_TRUE(read) << why.message;
+    const auto& assembled = *read;
+    std::map<std::uint32_t, std::uint8_t> compiled;
     for (std::size_t i = 0; i < outcome.image.size(); ++i)
-        compiled[0x0100 + static_cast<unsigned>(i)] = outcome.image[i];
+        compiled[0x0100 + static_cast<std::uint32_t>(i)] = outcome.image[i];
     ASSERT_EQ(assembled.size(), compiled.size());
     for (const auto& [address, byte] : compiled) {
         const auto found = assembled.find(address);

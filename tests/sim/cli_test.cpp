@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "fileio/intel_hex.h"
+#include "sim/hex.h"
 #include "tests/sim/golden.h"
 #include "tests/sim/listing_builder.h"
 #include "tests/sim/snippet.h"
@@ -23,24 +26,12 @@ using test::Snippet;
 
 namespace fs = std::filesystem;
 
-std::string hex_of(const std::vector<std::uint8_t>& bytes, unsigned address = 0x0100) {
-    std::string out;
-    char buf[16];
-    for (std::size_t at = 0; at < bytes.size(); at += 16) {
-        const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
-        const unsigned a = static_cast<unsigned>(address + at);
-        unsigned sum = static_cast<unsigned>(n) + (a >> 8) + (a & 0xFF);
-        std::snprintf(buf, sizeof buf, ":%02zX%04X00", n, a);
-        out += buf;
-        for (std::size_t k = 0; k < n; ++k) {
-            std::snprintf(buf, sizeof buf, "%02X", bytes[at + k]);
-            out += buf;
-            sum += bytes[at + k];
-        }
-        std::snprintf(buf, sizeof buf, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += buf;
-    }
-    return out + ":00000001FF\n";
+// The samples of a 16-bit mono WAV file as write_wav lays it out (a 44-byte header).
+std::vector<std::int16_t> wav_samples(const std::string& wav) {
+    if (wav.size() < 44) return {};
+    std::vector<std::int16_t> samples((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    return samples;
 }
 
 class Cli : public ::testing::Test {
@@ -60,7 +51,7 @@ class Cli : public ::testing::Test {
         return p.string();
     }
     std::string image(const Snippet& s, const std::string& name = "prog.ihx") {
-        return file(name, hex_of(s.bytes));
+        return file(name, fileio::format_hex_records(s.bytes, 0x0100));
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -132,6 +123,54 @@ TEST_F(Cli, UsageErrorsExitOne) {
         EXPECT_EQ(run(args), exit_usage) << (args.empty() ? "(no arguments)" : args[0]);
         EXPECT_NE(err().find("tobz-sim: "), std::string::npos);
     }
+}
+
+TEST_F(Cli, OptionErrorsNameTheOptionAndWhatItAccepts) {
+    const std::string img = image(hi_program());
+    const std::string huge = "18446744073709551615";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--scale", "0", img}, "--scale needs a number from 1 to 64, not '0'"},
+        {{"--scale=65", img}, "--scale needs a number from 1 to 64, not '65'"},
+        {{"--clock", "0", img}, "--clock needs a number from 1 to " + huge + ", not '0'"},
+        {{"--sample-rate", "0", img}, "--sample-rate needs a number from 1 to 1000000, not '0'"},
+        {{"--sample-rate", "1000001", img},
+         "--sample-rate needs a number from 1 to 1000000, not '1000001'"},
+        {{"--model", "256", img}, "--model needs a number from 0 to 255, not '256'"},
+        {{"--limit", "-1", img}, "--limit needs a number from 0 to " + huge + ", not '-1'"},
+        {{"--break-at", "soon", img},
+         "--break-at needs a number from 0 to " + huge + ", not 'soon'"},
+        {{"--font", "left", img}, "--font takes default, other or none, not 'left'"},
+        {{img, "--scale"}, "--scale needs a number from 1 to 64"},
+        {{img, "--font"}, "--font needs default, other or none"},
+        {{img, "--png"}, "--png needs FILE"},
+        {{"--quiet=1", img}, "--quiet takes no value"},
+        {{"--bogus", img}, "unknown option --bogus"},
+        {{"-q", img}, "unknown option -q"},
+        {{img, img}, "only one image, please: " + img + " and " + img},
+        {{"--quiet"}, "no image given"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), exit_usage) << c.message;
+        EXPECT_EQ(err(), "tobz-sim: " + c.message + "\ntry 'tobz-sim --help'\n");
+    }
+}
+
+TEST_F(Cli, HelpShowsTheDefaultsTheRunUses) {
+    EXPECT_EQ(run({"--help"}), exit_ended);
+    for (const char* line :
+         {"  --model N             model code that ROM 0xBFD0 reports, 0-255 (default 0)\n",
+          "  --limit T             stop after T T-states; exit status 3 (default 1000000000)\n",
+          "  --scale N             screen pixels per display pixel in the PNG (default 6)\n",
+          "  --clock HZ            target clock for the WAV and the summary (default 4000000)\n",
+          "  --sample-rate HZ      WAV sample rate (default 44100)\n"})
+        EXPECT_NE(out().find(line), std::string::npos) << line;
+    // The summary prints the clock it used: the default the help names.
+    EXPECT_EQ(run({"--quiet", "--summary", image(hi_program())}), exit_ended);
+    EXPECT_NE(out().find(" s at 4000000 Hz)"), std::string::npos) << out();
 }
 
 TEST_F(Cli, BadInputExitsTwoNamingTheFileAndLine) {
@@ -273,6 +312,62 @@ TEST_F(Cli, ListingOfAnotherImageIsNotUsed) {
     EXPECT_EQ(out().find("source line"), std::string::npos);
 }
 
+TEST_F(Cli, StaleListingBesideTheImageSaysToRecompile) {
+    const std::string recompile =
+        "; source lines not shown: recompile the program so that image and listing match\n";
+    // The listing of a longer program, as a failed compile of a changed source leaves it beside
+    // the last image.
+    file("game.asm", listed_program(true).listing);
+    const std::string img = file("game.ihx", listed_program(false).hex);
+    EXPECT_EQ(run({"--quiet", img}), exit_ended);
+    EXPECT_EQ(err(), "tobz-sim: warning: " + path("game.asm") +
+                         ": the listing does not describe this image (the listing covers "
+                         "0x0100-0x06A7, the image 0x0100-0x06A2)" +
+                         recompile);
+    // A listing cut short: no size line.
+    std::string cut = listed_program(false).listing;
+    cut.resize(cut.find("; Size="));
+    file("game.asm", cut);
+    EXPECT_EQ(run({"--quiet", img}), exit_ended);
+    EXPECT_EQ(err(), "tobz-sim: warning: " + path("game.asm") +
+                         ": no size line: the listing is incomplete" + recompile);
+    // The same range at another address is another image too.
+    file("moved.asm", listed_program(false).listing);
+    const auto moved = listed_program(false);
+    InputError error;
+    HexImage parsed;
+    ASSERT_TRUE(parse_hex(moved.hex, parsed, error));
+    std::vector<std::uint8_t> bytes;
+    for (const auto& segment : parsed.segments)
+        bytes.insert(bytes.end(), segment.bytes.begin(), segment.bytes.end());
+    // Its code is not where it was compiled for: only the warning matters here, not the run.
+    run({"--quiet", "--limit", "100000",
+         file("moved.ihx", fileio::format_hex_records(bytes, 0x0200))});
+    EXPECT_NE(err().find("(the listing covers 0x0100-0x06A2, the image 0x0200-0x07A2)" + recompile),
+              std::string::npos)
+        << err();
+    // Named with --listing, the same listing is an error.
+    EXPECT_EQ(run({"--quiet", "--listing", path("game.asm"), img}), exit_bad_input);
+    EXPECT_EQ(err(),
+              "tobz-sim: " + path("game.asm") + ": no size line: the listing is incomplete\n");
+}
+
+TEST_F(Cli, ASourceFileGivenAsTheImageGetsAHint) {
+    for (const char* name : {"prog.bas", "PROG.BAS"}) {
+        const std::string bas = file(name, "10 PRINT \"HI\"\n");
+        EXPECT_EQ(run({bas}), exit_bad_input) << name;
+        EXPECT_EQ(err(), "tobz-sim: " + bas +
+                             ": this is a source file, not an image: compile it first (tobz " +
+                             bas + ") and run " + bas.substr(0, bas.size() - 4) + ".ihx\n");
+        EXPECT_EQ(out(), "");
+    }
+    // Any other name keeps the reader's own message.
+    EXPECT_EQ(run({file("prog.txt", "10 PRINT 1\n")}), exit_bad_input);
+    EXPECT_EQ(err(), "tobz-sim: " + path("prog.txt") + ":1: a record must start with ':'\n");
+    EXPECT_EQ(run({path("gone.bas")}), exit_bad_input);
+    EXPECT_EQ(err(), "tobz-sim: " + path("gone.bas") + ": cannot open the file\n");
+}
+
 TEST_F(Cli, PngIsScaledAndWavHoldsTheTone) {
     // Two edges: out (0x18),0x80 then, 18 T-states on, out (0x18),0x00; ret.
     Snippet s = hi_program();
@@ -295,13 +390,42 @@ TEST_F(Cli, PngIsScaledAndWavHoldsTheTone) {
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-    // One sample per T-state here: the samples between the two edges are high, the rest silent.
-    std::vector<std::int16_t> samples((wav.size() - 44) / 2);
-    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
-    const auto high = std::count(samples.begin(), samples.end(), std::int16_t{16000});
-    EXPECT_EQ(high, 18);  // ld a,n and out (n),a
-    EXPECT_EQ(std::count(samples.begin(), samples.end(), std::int16_t{0}) + high,
-              static_cast<long>(samples.size()));
+    // One sample per T-state here: silence up to the rising edge, the 18 samples up to the falling
+    // edge (ld a,n and out (n),a) swing up, the falling edge swings down.
+    const std::vector<std::int16_t> samples = wav_samples(wav);
+    const auto rise = std::find_if(samples.begin(), samples.end(), [](auto v) { return v != 0; });
+    ASSERT_NE(rise, samples.end());
+    EXPECT_EQ(*rise, 16000);
+    EXPECT_EQ(std::count_if(samples.begin(), samples.end(), [](auto v) { return v > 0; }), 18);
+    EXPECT_LT(rise[18], -14000);
+}
+
+TEST_F(Cli, WavIsCentredOnZero) {
+    // 2048 periods of a square wave of about 3.7 kHz: ld d,8; ld b,0; then each period
+    // out (0x18),0x80 and out (0x18),0 with a dec c / jr nz delay of 32 after each; djnz; dec d;
+    // jr nz; ret.
+    const std::string tone = image(Snippet{}.raw(
+        {0x16, 0x08, 0x06, 0x00, 0x3E, 0x80, 0xD3, 0x18, 0x0E, 0x20, 0x0D, 0x20, 0xFD, 0xAF,
+         0xD3, 0x18, 0x0E, 0x20, 0x0D, 0x20, 0xFD, 0x10, 0xED, 0x15, 0x20, 0xE8, 0xC9}));
+    ASSERT_EQ(run({"--quiet", "--wav", path("tone.wav"), tone}), exit_ended);
+    const std::vector<std::int16_t> samples = wav_samples(read(path("tone.wav")));
+    ASSERT_GT(samples.size(), 20000u);
+    double sum = 0, squares = 0;
+    for (const auto v : samples) {
+        sum += v;
+        squares += double(v) * v;
+    }
+    const double mean = sum / double(samples.size());
+    EXPECT_LT(std::abs(mean), 0.01 * 32768) << mean;
+    EXPECT_GT(std::sqrt(squares / double(samples.size())), 0.2 * 32768);
+    EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 6000);
+    EXPECT_LT(*std::min_element(samples.begin(), samples.end()), -6000);
+
+    // A speaker that never moves is silence.
+    ASSERT_EQ(run({"--quiet", "--wav", path("quiet.wav"), image(hi_program())}), exit_ended);
+    const std::vector<std::int16_t> quiet = wav_samples(read(path("quiet.wav")));
+    EXPECT_FALSE(quiet.empty());
+    EXPECT_EQ(std::count(quiet.begin(), quiet.end(), std::int16_t{0}), long(quiet.size()));
 }
 
 TEST_F(Cli, ModelAndFontOptionsChooseTheFontBank) {

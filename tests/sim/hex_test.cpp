@@ -14,7 +14,7 @@ namespace {
 
 TEST(Hex, LoadsDataRecordsAsTheCompilerWritesThem) {
     HexImage image;
-    HexError error;
+    InputError error;
     const char* text =
         ":1001000000000000000000000000000000000000EF\n"
         ":03011000C3910692\r\n"
@@ -30,7 +30,7 @@ TEST(Hex, LoadsDataRecordsAsTheCompilerWritesThem) {
 
 TEST(HexInput, AWellFormedFileLoads) {
     HexImage image;
-    HexError error;
+    InputError error;
     ASSERT_TRUE(parse_hex(":0201000000C934\n:01BFFF001130\n:00000001FF\n", image, error))
         << error.message;
     ASSERT_EQ(image.segments.size(), 2u);
@@ -75,7 +75,7 @@ class BadHex : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadHex, NamesTheLineAndTheFault) {
     const BadCase& c = GetParam();
     HexImage image;
-    HexError error;
+    InputError error;
     ASSERT_FALSE(parse_hex(c.text, image, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;

@@ -9,7 +9,7 @@ namespace {
 
 TEST(KeyScriptText, EveryEntryFormAndComment) {
     KeyScript k;
-    std::string error;
+    fileio::InputError error;
     ASSERT_TRUE(
         k.parse("# a comment\n"
                 "key 0x41 1000 2000\n"
@@ -19,7 +19,7 @@ TEST(KeyScriptText, EveryEntryFormAndComment) {
                 "\n"
                 "break 9000\n",
                 error))
-        << error;
+        << error.message;
     EXPECT_EQ(k.key_down(1500), 0x41);
     EXPECT_EQ(k.key_down(5009), 0x34);
     EXPECT_FALSE(k.key_down(5010));
@@ -33,6 +33,7 @@ TEST(KeyScriptText, EveryEntryFormAndComment) {
 
 struct BadLine {
     const char* text;
+    int line;
     const char* error;
 };
 
@@ -40,23 +41,23 @@ class KeyScriptErrors : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(KeyScriptErrors, NameTheLineAndTheFault) {
     KeyScript k;
-    std::string error;
+    fileio::InputError error;
     EXPECT_FALSE(k.parse(GetParam().text, error));
-    EXPECT_EQ(error, GetParam().error);
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_EQ(error.message, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyScriptErrors,
-    ::testing::Values(BadLine{"press 1 2", "line 1: unknown entry (key, char, matrix or break)"},
-                      BadLine{"\nkey 256 0", "line 2: key code must be 0-255"},
-                      BadLine{"key 0x41", "line 1: expected: key CODE FROM [TO|+LENGTH|on]"},
-                      BadLine{"key 0x41 500 400", "line 1: bad T-state interval"},
-                      BadLine{"key 0x41 5 6 7", "line 1: bad T-state interval"},
-                      BadLine{"char A 0", "line 1: expected a character as 'x'"},
-                      BadLine{"char '~' 0 on\nchar '\x0e' 0",
-                              "line 2: no key gives that character"},
-                      BadLine{"matrix 0x11 1 1 0", "line 1: matrix port must be 0x10 or 0x13"},
-                      BadLine{"break", "line 1: expected: break FROM"}));
+    ::testing::Values(BadLine{"press 1 2", 1, "unknown entry (key, char, matrix or break)"},
+                      BadLine{"\nkey 256 0", 2, "key code must be 0-255"},
+                      BadLine{"key 0x41", 1, "expected: key CODE FROM [TO|+LENGTH|on]"},
+                      BadLine{"key 0x41 500 400", 1, "bad T-state interval"},
+                      BadLine{"key 0x41 5 6 7", 1, "bad T-state interval"},
+                      BadLine{"char A 0", 1, "expected a character as 'x'"},
+                      BadLine{"char '~' 0 on\nchar '\x0e' 0", 2, "no key gives that character"},
+                      BadLine{"matrix 0x11 1 1 0", 1, "matrix port must be 0x10 or 0x13"},
+                      BadLine{"break", 1, "expected: break FROM"}));
 
 TEST(KeyScriptPresses, TakenInPressOrderEachOnceEvenWhenAddedLater) {
     KeyScript k;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "fileio/intel_hex.h"
+
 namespace tobz::sim::test {
 
 struct Instr {
@@ -93,25 +95,7 @@ class ListingBuilder {
         text_ += "\n";
     }
 
-    std::string hex() const {
-        std::string out;
-        char buf[16];
-        for (std::size_t at = 0; at < image_.size(); at += 16) {
-            const std::size_t n = std::min<std::size_t>(16, image_.size() - at);
-            const unsigned address = static_cast<unsigned>(0x0100 + at);
-            unsigned sum = static_cast<unsigned>(n) + (address >> 8) + (address & 0xFF);
-            std::snprintf(buf, sizeof buf, ":%02zX%04X00", n, address);
-            out += buf;
-            for (std::size_t k = 0; k < n; ++k) {
-                std::snprintf(buf, sizeof buf, "%02X", image_[at + k]);
-                out += buf;
-                sum += image_[at + k];
-            }
-            std::snprintf(buf, sizeof buf, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-            out += buf;
-        }
-        return out + ":00000001FF\n";
-    }
+    std::string hex() const { return fileio::format_hex_records(image_, 0x0100); }
 
     std::vector<std::uint8_t> image_;
     std::string text_;

@@ -57,9 +57,9 @@ ProgramRun run_basic(std::string_view source, const RunOptions& options) {
     if (run.compiled.status != 0) return run;
     run.machine_ptr = make_machine(options.model, options.font);
     run.machine_ptr->load(target::load_address, run.compiled.image);
-    if (!options.key_script.empty() &&
-        !run.machine_ptr->keys().parse(options.key_script, run.setup_error)) {
-        if (run.setup_error.empty()) run.setup_error = "does not parse";
+    fileio::InputError error;
+    if (!options.key_script.empty() && !run.machine_ptr->keys().parse(options.key_script, error)) {
+        run.setup_error = "line " + std::to_string(error.line) + ": " + error.message;
         return run;
     }
     if (options.before_run) options.before_run(*run.machine_ptr);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tobz::sim {
+namespace tobz::fileio {
 
 // Takes the next line off text, without its LF or CR LF; false once text is used up.
 inline bool next_line(std::string_view& text, std::string_view& line) {
@@ -16,4 +16,4 @@ inline bool next_line(std::string_view& text, std::string_view& line) {
     return true;
 }
 
-}  // namespace tobz::sim
+}  // namespace tobz::fileio

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "sim/options.h"
+
+#include <algorithm>
+
+#include "sim/keys.h"
+
+namespace tobz::sim {
+
+namespace {
+
+struct FontWord {
+    std::string_view word;
+    FontPlacement placement;
+};
+
+constexpr FontWord font_words[] = {
+    {"default", FontPlacement::model_default},
+    {"other", FontPlacement::other_bank},
+    {"none", FontPlacement::none},
+};
+
+bool set_font(Options& o, const OptionRow& row, std::string_view value, std::string& error) {
+    for (const auto& w : font_words) {
+        if (value != w.word) continue;
+        o.font = w.placement;
+        return true;
+    }
+    error =
+        std::string(row.name) + " takes " + accepted(row) + ", not '" + std::string(value) + "'";
+    return false;
+}
+
+constexpr std::uint64_t any_number = ~std::uint64_t{0};
+
+// The options of a run: the machine, its inputs, its outputs. Help text and defaults come from
+// these rows.
+constexpr OptionRow run_options[] = {
+    {.name = "--model",
+     .value = "N",
+     .help = "model code that ROM 0xBFD0 reports, 0-255",
+     .set = set_number<&Options::model>,
+     .shown_default = number_default<&Options::model>,
+     .max = 255},
+    {.name = "--font",
+     .value = "WHERE",
+     .help = "font bank: default (1 for model 0, else 4), other, none",
+     .set = set_font,  // the help names the default: it is the word "default"
+     .choices = "default, other or none"},
+    {.name = "--limit",
+     .value = "T",
+     .help = "stop after T T-states; exit status 3",
+     .set = set_number<&Options::limit>,
+     .shown_default = number_default<&Options::limit>,
+     .max = any_number},
+    {.name = "--keys",
+     .value = "FILE",
+     .help = "key script (key, char, matrix and break entries)",
+     .set = add_text<&Options::key_files>},
+    {.name = "--key",
+     .value = "ENTRY",
+     .help = "one key-script entry, e.g. \"key 0x41 2000000 +500000\"",
+     .set = add_text<&Options::key_lines>},
+    {.name = "--break-at",
+     .value = "T",
+     .help = "port 0x1F bit 7 (break) reads 1 from T-state T on",
+     .set = set_number<&Options::break_at>,
+     .max = any_number},
+    {.name = "--png",
+     .value = "FILE",
+     .help = "write the final display as a PNG picture",
+     .set = set_text<&Options::png>},
+    {.name = "--scale",
+     .value = "N",
+     .help = "screen pixels per display pixel in the PNG",
+     .set = set_number<&Options::scale>,
+     .shown_default = number_default<&Options::scale>,
+     .min = 1,
+     .max = 64},
+    {.name = "--wav",
+     .value = "FILE",
+     .help = "write the speaker (port 0x18 bit 7) as a WAV file",
+     .set = set_text<&Options::wav>},
+    {.name = "--clock",
+     .value = "HZ",
+     .help = "target clock for the WAV and the summary",
+     .set = set_number<&Options::clock>,
+     .shown_default = number_default<&Options::clock>,
+     .min = 1,
+     .max = any_number},
+    {.name = "--sample-rate",
+     .value = "HZ",
+     .help = "WAV sample rate",
+     .set = set_number<&Options::sample_rate>,
+     .shown_default = number_default<&Options::sample_rate>,
+     .min = 1,
+     .max = 1'000'000},
+    {.name = "--summary",
+     .help = "print T-states, model, how the run ended and the source line",
+     .set = set_flag<&Options::summary>},
+    {.name = "--profile",
+     .help = "print the T-states spent in each source line, hottest first",
+     .set = set_flag<&Options::profile>},
+    {.name = "--expect-screen",
+     .value = "FILE",
+     .help = "compare the final display with FILE (text art); exit status 5",
+     .set = set_text<&Options::expect_screen>},
+    {.name = "--listing",
+     .value = "FILE",
+     .help = "the listing to read source lines from (default: IMAGE's .asm)",
+     .set = set_text<&Options::listing>},
+    {.name = "--no-listing",
+     .help = "do not read a listing",
+     .set = set_flag<&Options::no_listing>},
+    {.name = "--trace-ports",
+     .value = "FILE",
+     .help = "write every port access to FILE",
+     .set = set_text<&Options::trace_ports>},
+    {.name = "--quiet", .help = "do not print the display", .set = set_flag<&Options::quiet>},
+    {.name = "--help", .help = "print this help", .set = set_flag<&Options::help>},
+};
+
+bool is_option(const std::string& arg) {
+    return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+// One "--name", "--name=value" or "--name value" argument at args[i]; moves i past its value.
+bool take_option(const std::vector<std::string>& args, std::size_t& i, Options& o,
+                 std::string& error) {
+    std::string_view name = args[i];
+    std::optional<std::string_view> value;
+    const std::size_t eq = name.find('=');
+    if (eq != std::string_view::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+    }
+    const OptionRow* row = find_option(name);
+    if (!row) return error = "unknown option " + std::string(name), false;
+    const std::string label(name);
+    if (row->value.empty()) {
+        if (value) return error = label + " takes no value", false;
+        return row->set(o, *row, {}, error);
+    }
+    if (!value) {
+        if (i + 1 >= args.size()) return error = label + " needs " + accepted(*row), false;
+        value = args[++i];
+    }
+    return row->set(o, *row, *value, error);
+}
+
+}  // namespace
+
+std::string accepted(const OptionRow& row) {
+    if (!row.choices.empty()) return std::string(row.choices);
+    if (row.max != 0) {
+        return "a number from " + std::to_string(row.min) + " to " + std::to_string(row.max);
+    }
+    return std::string(row.value);
+}
+
+bool read_number(const OptionRow& row, std::string_view value, std::uint64_t& number,
+                 std::string& error) {
+    if (parse_number(value, number) && number >= row.min && number <= row.max) return true;
+    error =
+        std::string(row.name) + " needs " + accepted(row) + ", not '" + std::string(value) + "'";
+    return false;
+}
+
+std::vector<std::span<const OptionRow>> option_groups() {
+    return {run_options};
+}
+
+const OptionRow* find_option(std::string_view name) {
+    for (const auto group : option_groups())
+        for (const auto& row : group)
+            if (row.name == name) return &row;
+    return nullptr;
+}
+
+bool parse_args(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (is_option(arg)) {
+            if (!take_option(args, i, o, error)) return false;
+            continue;
+        }
+        if (!arg.empty() && arg[0] == '-' && arg != "-")
+            return error = "unknown option " + arg, false;
+        if (!o.image.empty())
+            return error = "only one image, please: " + o.image + " and " + arg, false;
+        o.image = arg;
+    }
+    if (o.help) return true;
+    if (o.image.empty()) return error = "no image given", false;
+    return true;
+}
+
+std::string option_help() {
+    const Options defaults;
+    std::string text;
+    for (const auto group : option_groups()) {
+        for (const auto& row : group) {
+            std::string left = "  " + std::string(row.name);
+            if (!row.value.empty()) left += " " + std::string(row.value);
+            left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
+            text += left + std::string(row.help);
+            if (row.shown_default) text += " (default " + row.shown_default(defaults) + ")";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace tobz::sim
