@@ -24,7 +24,7 @@
 #include "bench/program_generator.h"
 #include "bench/stats.h"
 #include "driver/compile_driver.h"
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "runtime/tools/memory_image.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "codegen/listing_names.h"
 #include "codegen/routine_ids.h"
 #include "output/text_pieces.h"
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "scanner/compile_error.h"
 
 namespace tobz {

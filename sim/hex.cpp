@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "sim/text_lines.h"
+#include "target/machine.h"
 
 namespace tobz::sim {
 namespace {
@@ -29,7 +30,7 @@ std::string hex4(unsigned v) {
     return buf;
 }
 
-constexpr unsigned ram_end = 0xC000;
+constexpr unsigned ram_end = target::ram_end;
 
 // One record's bytes after the colon, or a message saying why there are none.
 bool record_bytes(std::string_view body, std::vector<std::uint8_t>& bytes, std::string& message) {

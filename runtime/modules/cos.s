@@ -7,6 +7,7 @@
 ;;         window whose pattern bit is 0 are cleared; other pixels stay
 ;;   uses: AF, BC, DE, HL
 	.area _MODULE
+	.include "target.inc"
 	.globl graph_x, shift_pattern, read_column, lcd_address
 
 cos:
@@ -25,7 +26,7 @@ cos_column:
 	push bc
 	push hl
 	ld a,e
-	cp #120
+	cp #LINE_COLUMNS
 	jr nc,cos_next		; past the right edge: nothing to draw
 	push af
 	call read_column
@@ -36,7 +37,7 @@ cos_column:
 	ld b,l
 	out (c),b
 	ld a,e
-	add a,#120		; the same column in line 1
+	add a,#LINE_COLUMNS		; the same column in line 1
 	push af
 	call read_column
 	and h

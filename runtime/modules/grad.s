@@ -6,6 +6,7 @@
 ;;         beyond are skipped; returns behind the block, HL unchanged
 ;;   uses: AF, BC, DE
 	.area _MODULE
+	.include "target.inc"
 	.globl graph_x, shift_pattern, read_column, lcd_address
 
 grad:
@@ -20,7 +21,7 @@ grad_pattern:
 	push hl
 	call shift_pattern	; L = part in line 0, H = part in line 1
 	ld a,e
-	cp #120
+	cp #LINE_COLUMNS
 	jr nc,grad_next		; past the right edge: pass the data over
 	push af
 	call read_column
@@ -31,7 +32,7 @@ grad_pattern:
 	ld b,l
 	out (c),b
 	ld a,e
-	add a,#120		; the same column in line 1
+	add a,#LINE_COLUMNS		; the same column in line 1
 	push af
 	call read_column
 	or h

@@ -12,16 +12,16 @@
 ;; each entry at four bytes.
 	.area _MODULE
 	.globl end_prog
-	.include "rom.inc"
+	.include "target.inc"
 
 inkey:
 	push de
-	call rom_key_down
+	call ROM_KEY_DOWN
 	pop de
 	jr c,inkey_down
 	ld a,#0x08		; no key the ROM knows: look at the one on port 0x13
-	out (0x11),a
-	in a,(0x13)
+	out (P_KEY_SELECT),a
+	in a,(P_KEY_EXTRA)
 	and #0x01		; the same bit that INT takes last
 	ret z
 inkey_16:
@@ -63,7 +63,7 @@ inkey_down:
 	cp #0x1C
 	jr z,inkey_value
 	push de			; anything else: the ROM's character code
-	call rom_key_char
+	call ROM_KEY_CHAR
 	pop de
 	cp #0x60
 	ret c

@@ -10,11 +10,11 @@
 ;; the value counted up in B between them, entries sorted by value.
 	.area _MODULE
 	.globl end_prog
-	.include "rom.inc"
+	.include "target.inc"
 
 input:
 	push de
-	call rom_key_wait
+	call ROM_KEY_WAIT
 	pop de
 	cp #0x52
 	jp z,end_prog
@@ -59,7 +59,7 @@ input:
 	cp #0xBC
 	jr z,input_value
 	push de			; anything else: the ROM's character code
-	call rom_key_char
+	call ROM_KEY_CHAR
 	pop de
 	cp #0x60
 	ret c

@@ -11,26 +11,27 @@
 ;; the first bit taken ends up as bit 7. short_delay gives the matrix time
 ;; to settle after each line select and changes only B.
 	.area _MODULE
+	.include "target.inc"
 	.globl end_prog, short_delay
 
 int:
-	in a,(0x1F)
+	in a,(P_BREAK)
 	rlca
 	jp c,end_prog
 	ld c,#0
 	ld a,#0x40
-	out (0x11),a
+	out (P_KEY_SELECT),a
 	call short_delay
-	in a,(0x10)
+	in a,(P_KEY_LINES)
 	ld l,a			; its bit 3 is taken fifth
 	rlca
 	rlca
 	rlca
 	rl c			; bit 5
 	ld a,#0x10
-	out (0x11),a
+	out (P_KEY_SELECT),a
 	call short_delay
-	in a,(0x10)
+	in a,(P_KEY_LINES)
 	ld h,a
 	rrca
 	rrca
@@ -41,15 +42,15 @@ int:
 	rlca
 	rl c			; bit 7
 	ld a,#0x08
-	out (0x11),a
+	out (P_KEY_SELECT),a
 	call short_delay
-	in a,(0x10)
+	in a,(P_KEY_LINES)
 	rlca
 	rlca
 	rlca
 	rlca
 	rl c			; bit 4
-	in a,(0x13)		; still under line 0x08; its bit 0 is taken last
+	in a,(P_KEY_EXTRA)		; still under line 0x08; its bit 0 is taken last
 	ld h,a
 	ld a,l
 	rrca
@@ -58,18 +59,18 @@ int:
 	rrca
 	rl c			; bit 3 of line 0x40
 	ld a,#0x20
-	out (0x11),a
+	out (P_KEY_SELECT),a
 	call short_delay
-	in a,(0x10)
+	in a,(P_KEY_LINES)
 	rlca
 	rlca
 	rlca
 	rlca
 	rl c			; bit 4
 	ld a,#0x80
-	out (0x11),a
+	out (P_KEY_SELECT),a
 	call short_delay
-	in a,(0x10)
+	in a,(P_KEY_LINES)
 	rlca
 	rlca
 	rlca

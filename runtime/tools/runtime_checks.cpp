@@ -13,11 +13,16 @@ namespace {
 constexpr std::uint32_t common_first = target::load_address;
 constexpr std::uint32_t common_end = target::load_address + target::common_module_size;
 
-// The seven bytes that init_runtime hands to the model query (HL = 0x0374): the ROM reads them
-// as a small program, and the last three are the model codes it picks from.
-constexpr std::uint32_t model_query_bytes_at = 0x0374;
-constexpr std::array<std::uint8_t, 7> model_query_bytes = {0xF8, 0xD3, 0x50, 0xC9,
-                                                           0x00, 0x01, 0x02};
+std::string common_block() {
+    return hex16(common_first) + "-" + hex16(common_end - 1);
+}
+
+// The seven bytes that init_runtime hands to the model query: the ROM reads them as a small
+// program, and the last three are the model codes it picks from.
+constexpr std::uint32_t model_query_bytes_at = target::model_query_bytes;
+// 0xF8 is the closing command of model 1, D3 and C9 are `out (n),a` and `ret`.
+constexpr std::array<std::uint8_t, 7> model_query_bytes = {
+    0xF8, 0xD3, target::port_lcd1_command, 0xC9, 0x00, 0x01, 0x02};
 
 std::string describe(const AddressRange& range) {
     const auto count = range.end - range.first;
@@ -44,12 +49,12 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
     for (const auto& run : runs) {
         count += run.end - run.first;
         if (run.end <= common_first || run.first >= common_end) {
-            problems.push_back(file + ": bytes outside the CommonModule block 0x0100-0x0690 at " +
-                               describe(run));
+            problems.push_back(file + ": bytes outside the CommonModule block " + common_block() +
+                               " at " + describe(run));
             continue;
         }
         if (run.first < common_first) {
-            problems.push_back(file + ": bytes below 0x0100 at " +
+            problems.push_back(file + ": bytes below " + hex16(common_first) + " at " +
                                describe({run.first, common_first}));
         }
         if (run.first > expected) {
@@ -57,8 +62,8 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
                                "; a .ds reserves no image bytes, use .db");
         }
         if (run.end > common_end) {
-            problems.push_back(file + ": the CommonModule runs past 0x0690, up to " +
-                               describe({common_end, run.end}));
+            problems.push_back(file + ": the CommonModule runs past " + hex16(common_end - 1) +
+                               ", up to " + describe({common_end, run.end}));
         }
         expected = std::max(expected, std::min(run.end, common_end));
     }
@@ -72,8 +77,8 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
     }
     if (!problems.empty()) {
         problems.push_back(file + ": the CommonModule must be exactly " +
-                           std::to_string(target::common_module_size) +
-                           " bytes at 0x0100-0x0690; its link holds " + std::to_string(count) +
+                           std::to_string(target::common_module_size) + " bytes at " +
+                           common_block() + "; its link holds " + std::to_string(count) +
                            " bytes over " + describe({runs.front().first, runs.back().end}));
     }
 }
@@ -90,7 +95,7 @@ void check_bindings(const std::string& file, const SymbolMap& symbols,
         }
         if (found->second != binding.address) {
             problems.push_back(file + ": " + std::string{binding.name} + " is at " +
-                               hex16(found->second) + ", target_map.h binds it to " +
+                               hex16(found->second) + ", target/memory_map.h binds it to " +
                                hex16(binding.address));
         }
     }
@@ -225,7 +230,7 @@ ModuleResult check_module(const std::string& file, std::uint16_t expected_length
     }
     if (at_first.bytes.size() != expected_length) {
         result.problems.push_back(file + ": assembles to " + std::to_string(at_first.bytes.size()) +
-                                  " bytes, module_table.h gives it " +
+                                  " bytes, target/modules.h gives it " +
                                   std::to_string(expected_length));
     }
     const auto moved = position_dependence(file, first, at_first.bytes, second, at_second.bytes);

@@ -81,8 +81,9 @@ std::string assemble(const Toolchain& tools, const std::filesystem::path& source
     std::error_code ignored;
     std::filesystem::remove(object, ignored);
     // No -g: a symbol that is neither defined nor declared .globl is an assembly error.
-    const auto run =
-        run_command(quoted(tools.assembler) + " -plosw " + quoted(object) + " " + quoted(source));
+    std::string command = quoted(tools.assembler) + " -plosw";
+    if (!tools.includes.empty()) command += " -I" + quoted(tools.includes);
+    const auto run = run_command(command + " " + quoted(object) + " " + quoted(source));
     auto text = diagnostic(run, "sdasz80");
     if (text.empty() && !std::filesystem::exists(object)) {
         text = "sdasz80 wrote no object file";

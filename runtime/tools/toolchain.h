@@ -15,6 +15,7 @@ namespace tobz::runtime_gen {
 struct Toolchain {
     std::filesystem::path assembler;  // sdasz80
     std::filesystem::path linker;     // sdldz80
+    std::filesystem::path includes;   // searched by .include after the source's own folder
 };
 
 struct AreaBase {

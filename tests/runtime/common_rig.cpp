@@ -6,7 +6,7 @@
 #include <span>
 
 #include "runtime/runtime_tables.h"
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "sim/font.h"
 
 namespace tobz::common_test {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/module_table.h"
-#include "runtime/target_map.h"
+#include "target/modules.h"
+#include "target/memory_map.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct ScratchRuntime {
         for (std::uint32_t i = 0; i < sizeof query; ++i) {
             common[0x0374 - common_first + i] = query[i];
         }
-        for (const auto& spec : tobz::runtime::module_specs) {
+        for (const auto& spec : tobz::target::module_specs) {
             modules[std::string{spec.name}] = "\t.area _MODULE\n" + filler(spec.length);
         }
     }
@@ -177,13 +177,13 @@ TEST_P(PipelineGeneratorRefuses, NamingTheFileAndTheFault) {
 const BrokenCase broken_cases[] = {
     {"module_too_long",
      [](ScratchRuntime& r) { r.modules["mul"] = "\t.area _MODULE\n" + filler(15); },
-     {"modules/mul.s: assembles to 15 bytes, module_table.h gives it 14"}},
+     {"modules/mul.s: assembles to 15 bytes, target/modules.h gives it 14"}},
     {"module_too_short",
      [](ScratchRuntime& r) { r.modules["beep"] = "\t.area _MODULE\n"; },
      {"modules/beep.s: linked at 0x8000, no bytes at its base"}},
     {"entry_moved",
      [](ScratchRuntime& r) { r.move_label("put_char", 0x03B1); },
-     {"common.s: put_char is at 0x03B1, target_map.h binds it to 0x03B0"}},
+     {"common.s: put_char is at 0x03B1, target/memory_map.h binds it to 0x03B0"}},
     {"entry_missing",
      [](ScratchRuntime& r) { r.drop_label("tone"); },
      {"common.s: binding label tone is missing"}},
@@ -235,7 +235,7 @@ const BrokenCase broken_cases[] = {
      {"modules/poke.s: sdldz80 exited with status", "Undefined Global 'put_colum'"}},
     {"stray_module_file",
      [](ScratchRuntime& r) { r.modules["sqr"] = "\t.area _MODULE\n\tret\n"; },
-     {"modules/sqr.s: is not a module of module_table.h"}},
+     {"modules/sqr.s: is not a module of target/modules.h"}},
     {"module_file_missing",
      [](ScratchRuntime& r) { r.modules.erase("rnd"); },
      {"modules/rnd.s: missing"}},
