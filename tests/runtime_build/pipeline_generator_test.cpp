@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "target/modules.h"
+#include "target/equates.h"
 #include "target/memory_map.h"
+#include "target/modules.h"
 
 namespace {
 
@@ -144,6 +145,28 @@ TEST(PipelineGenerator, AcceptsARuntimeThatFitsTheMapAndWritesItsBytes) {
         << source;
     EXPECT_NE(source.find("0xF8, 0xD3, 0x50, 0xC9, 0x00, 0x01, 0x02"), std::string::npos);
     EXPECT_NE(source.find("{module_wait, 3},\n};"), std::string::npos);
+    fs::remove_all(run.out.parent_path().parent_path());
+}
+
+// Every equate of target/equates.h reaches the sources through target.inc, with its value: the
+// CommonModule's first bytes are the low bytes of the equates, in their order.
+TEST(PipelineGenerator, SourcesNameTheMachinesFactsThroughTargetInc) {
+    ScratchRuntime runtime;
+    std::string expected = "common_module_size] = {";
+    std::uint32_t address = common_first;
+    for (const auto& equate : tobz::target::assembler_equates) {
+        const std::string name{equate.name};
+        runtime.replaced[address] = (address == common_first ? "\t.include \"target.inc\"\n" : "") +
+                                    std::string{"\t.db "} + name + " & 0xFF";
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X,", equate.value & 0xFFu);
+        expected += ((address - common_first) % 12 == 0 ? "\n    " : " ") + std::string{byte};
+        ++address;
+    }
+    const auto run = run_generator(runtime, "equates");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto source = read_text(run.out);
+    EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
     fs::remove_all(run.out.parent_path().parent_path());
 }
 
