@@ -27,7 +27,7 @@ int compile_array_list(Compilation& compilation, SourceCursor& cursor) {
     for (;;) {
         if (int result = compile_expression(compilation, cursor); result < 0) return result;
         if (int result = emit(compilation, ld_de_a()); result < 0) return result;
-        if (match_comma(cursor) < 0) return 0;
+        if (match_comma(cursor) < 0) return compiled;
         if (int result = emit(compilation, inc_de()); result < 0) return result;
     }
 }
@@ -72,7 +72,7 @@ int compile_data(Compilation& compilation, SourceCursor& cursor) {
             return result;
         }
     } while (match_comma(cursor) >= 0);
-    return 0;
+    return compiled;
 }
 
 // No count byte: these bytes run as instructions where they stand.
@@ -84,7 +84,7 @@ int compile_raw_bytes(Compilation& compilation, SourceCursor& cursor) {
             return result;
         }
     }
-    return 0;
+    return compiled;
 }
 
 int compile_array_statement(Compilation& compilation, SourceCursor& cursor) {

@@ -8,8 +8,8 @@
 #include "codegen/listing_names.h"
 #include "codegen/routine_ids.h"
 #include "output/text_pieces.h"
-#include "target/memory_map.h"
 #include "scanner/compile_error.h"
+#include "target/memory_map.h"
 
 namespace tobz {
 
@@ -64,14 +64,14 @@ int emit(Compilation& compilation, const Instruction& instruction) {
         if (int result = emit_symbol_ref(compilation, instruction.ref); result < 0) return result;
     }
     compilation.listing.write(instruction.listing_line());
-    return 0;
+    return compiled;
 }
 
 int emit_all(Compilation& compilation, std::initializer_list<Instruction> forms) {
     for (const Instruction& instruction : forms) {
         if (int result = emit(compilation, instruction); result < 0) return result;
     }
-    return 0;
+    return compiled;
 }
 
 std::uint8_t jump_opcode(RoutineId kind) {
@@ -206,18 +206,18 @@ Instruction ld_datap_hl() {
     return form({0xED, 0x63, lo(target::datap), hi(target::datap)}, "\tld (#datap),hl\n");
 }
 
-Instruction jp_cc_line_top(RoutineId kind, std::uint16_t line_top, int line) {
+Instruction jp_cc_line_top(routine::JumpCondition kind, std::uint16_t line_top, int line) {
     return form({jump_opcode(kind), lo(line_top), hi(line_top)}, "\t", routine_name(kind), ",line",
                 Decimal(line), "_top\n");
 }
 
-Instruction jp_cc_label(RoutineId kind, SymbolKey label) {
+Instruction jp_cc_label(routine::JumpCondition kind, SymbolKey label) {
     return with_ref(form({jump_opcode(kind)}, "\t", routine_name(kind), ",",
                          label_name(label.first, label.second).view(), "\n"),
                     label);
 }
 
-Instruction jp_cc_line_end(RoutineId kind, int line) {
+Instruction jp_cc_line_end(routine::JumpCondition kind, int line) {
     return with_ref(
         form({jump_opcode(kind)}, "\t", routine_name(kind), ",line", Decimal(line), "_last\n"),
         line_end_key);

@@ -15,16 +15,13 @@ namespace tobz {
 
 namespace {
 
-// A statement kind that is not at the cursor; the next kind is tried.
-constexpr int not_this_kind = 2;
-
 RoutineId as_id(int matched) {
     return static_cast<RoutineId>(matched);
 }
 
 int compile_comment(SourceCursor& cursor) {
     while (!at_line_end(cursor)) ++cursor;
-    return 0;
+    return compiled;
 }
 
 int compile_goto(Compilation& compilation, SourceCursor& cursor) {
@@ -50,8 +47,8 @@ int compile_restore(Compilation& compilation, SourceCursor& cursor) {
 
 struct Comparison {
     const char* text;
-    RoutineId jump_with_goto;  // taken when the condition holds
-    RoutineId skip;            // taken when it fails, to the line end
+    routine::JumpCondition jump_with_goto;  // taken when the condition holds
+    routine::JumpCondition skip;            // taken when it fails, to the line end
 };
 
 constexpr Comparison comparisons[] = {
@@ -78,7 +75,8 @@ int compile_condition(Compilation& compilation, SourceCursor& cursor, const Comp
     return emit(compilation, or_a());
 }
 
-int compile_conditional_goto(Compilation& compilation, SourceCursor& cursor, RoutineId kind) {
+int compile_conditional_goto(Compilation& compilation, SourceCursor& cursor,
+                             routine::JumpCondition kind) {
     if (match_word(cursor, "^") >= 0) {
         return emit(compilation,
                     jp_cc_line_top(kind, compilation.line_top, compilation.line_number));
@@ -104,7 +102,7 @@ int compile_label_definition(Compilation& compilation, const char* label) {
                                                          compilation.image);
     if (result < 0) return result;
     compilation.listing.write(label_name(key.first, key.second).view(), ":\n");
-    return 0;
+    return compiled;
 }
 
 // Rows 2-5 of the dispatch order: keyword tables that end in a call.
@@ -177,7 +175,7 @@ int compile_statements(Compilation& compilation, SourceCursor& cursor) {
         if (result < 0) return result;
         if (result == end_marker_reached) return end_marker_reached;
         skip_blanks(cursor);
-        if (at_line_end(cursor)) return 0;
+        if (at_line_end(cursor)) return compiled;
     }
 }
 

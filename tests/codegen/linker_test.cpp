@@ -10,8 +10,8 @@
 #include "codegen/emitter.h"
 #include "codegen/module_linker.h"
 #include "codegen/statement_compiler.h"
-#include "target/modules.h"
 #include "scanner/compile_error.h"
+#include "target/modules.h"
 #include "tests/codegen/test_support.h"
 
 namespace tobz {

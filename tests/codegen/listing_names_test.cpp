@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoutineName, ModulesInIdOrderMatchTheModuleTable) {
     EXPECT_STREQ(routine_name(0), "?");
-    for (int id = 1; id <= 40; ++id) {
+    for (int id = 1; id <= target::module_count; ++id) {
         EXPECT_EQ(std::string(routine_name(static_cast<RoutineId>(id))),
                   target::module_specs[id - 1].name)
             << "id " << id;
