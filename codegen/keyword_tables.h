@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The keyword tables, tried in row order; the first prefix match wins, so a keyword must stand
-// before any shorter keyword that is its prefix.
+// The one home of the dialect's words: the keyword tables, tried in row order (the first prefix
+// match wins, so a keyword must stand before any shorter keyword that is its prefix), and the
+// words that the statement dispatch matches one by one. codegen/dialect_words.h lists them all
+// for the faces that show the language (docs, editor grammars, highlighters).
 #pragma once
 
 #include "codegen/routine_ids.h"
@@ -63,5 +65,25 @@ inline constexpr KeywordEntry hex_data_statements_rows[] = {
     {nullptr, routine::none},
 };
 inline constexpr KeywordTable hex_data_statements{hex_data_statements_rows};
+
+// The words that the statement dispatch (codegen/statement_compiler.cpp) matches one by one.
+namespace word {
+inline constexpr char rem[] = "REM";
+inline constexpr char quote[] = "\"";  // a printed text starts with it
+inline constexpr char dms[] = "DMS";
+inline constexpr char goto_[] = "GOTO";
+inline constexpr char gosub[] = "GOSUB";
+inline constexpr char return_[] = "RETURN";
+inline constexpr char asn[] = "ASN";
+inline constexpr char run[] = "RUN";
+inline constexpr char end[] = "END";
+inline constexpr char restore[] = "RESTORE";
+inline constexpr char if_[] = "IF";
+inline constexpr char data[] = "DATA";
+inline constexpr char raw_bytes[] = "!";
+inline constexpr char array[] = "{";
+inline constexpr char sqr[] = "SQR";
+inline constexpr char end_marker[] = ".";
+}  // namespace word
 
 }  // namespace tobz

@@ -12,15 +12,49 @@
 namespace tobz::target {
 
 // X(identifier, length); the name is the identifier without a trailing '_' (int_ is "int").
-#define TOBZ_RUNTIME_MODULES(X)                                                                    \
-    X(abs, 9)                                                                                      \
-    X(aread, 19)                                                                                   \
-    X(array, 9) X(array_get, 9) X(array_set, 22) X(beep, 1) X(chr, 3) X(clear, 13) X(cls, 29)      \
-        X(cos, 58) X(cursor, 4) X(deg, 15) X(dim, 19) X(div, 3) X(dms, 9) X(exp, 9) X(grad, 56)    \
-            X(inkey, 87) X(input, 91) X(int_, 103) X(log, 10) X(lprint, 15) X(mod, 5) X(mul, 14)   \
-                X(on, 8) X(pause, 9) X(peek, 3) X(pi, 15) X(poke, 3) X(print, 3) X(printstr, 17)   \
-                    X(read, 9) X(rnd, 26) X(sgn, 9) X(sin, 3) X(stop, 16) X(troff, 23) X(tron, 18) \
-                        X(val, 18) X(wait, 3)
+// clang-format off
+#define TOBZ_RUNTIME_MODULES(X) \
+    X(abs, 9)           \
+    X(aread, 19)        \
+    X(array, 9)         \
+    X(array_get, 9)     \
+    X(array_set, 22)    \
+    X(beep, 1)          \
+    X(chr, 3)           \
+    X(clear, 13)        \
+    X(cls, 29)          \
+    X(cos, 58)          \
+    X(cursor, 4)        \
+    X(deg, 15)          \
+    X(dim, 19)          \
+    X(div, 3)           \
+    X(dms, 9)           \
+    X(exp, 9)           \
+    X(grad, 56)         \
+    X(inkey, 87)        \
+    X(input, 91)        \
+    X(int_, 103)        \
+    X(log, 10)          \
+    X(lprint, 15)       \
+    X(mod, 5)           \
+    X(mul, 14)          \
+    X(on, 8)            \
+    X(pause, 9)         \
+    X(peek, 3)          \
+    X(pi, 15)           \
+    X(poke, 3)          \
+    X(print, 3)         \
+    X(printstr, 17)     \
+    X(read, 9)          \
+    X(rnd, 26)          \
+    X(sgn, 9)           \
+    X(sin, 3)           \
+    X(stop, 16)         \
+    X(troff, 23)        \
+    X(tron, 18)         \
+    X(val, 18)          \
+    X(wait, 3)
+// clang-format on
 
 // A module's id is its row number; 0 names no module.
 #define TOBZ_MODULE_ENUMERATOR(id, length) id,

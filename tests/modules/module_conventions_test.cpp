@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "target/modules.h"
 #include "runtime/runtime_tables.h"
 #include "target/memory_map.h"
+#include "target/modules.h"
 #include "tests/support/program_run.h"
 
 namespace tobz::test {

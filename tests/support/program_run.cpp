@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "target/modules.h"
 #include "runtime/runtime_tables.h"
 #include "target/memory_map.h"
+#include "target/modules.h"
 
 namespace tobz::test {
 namespace {
