@@ -54,6 +54,14 @@ Instruction one_byte(std::uint8_t byte, std::string_view text) {
     return form({byte}, text);
 }
 
+// An opcode with a variable's address; the listing names the variable after the address.
+Instruction variable_form(std::uint8_t opcode, std::string_view before, char variable,
+                          std::string_view after) {
+    const std::uint16_t address = variable_address(variable);
+    return form({opcode, lo(address), hi(address)}, before, Hex4(address), after,
+                variable_name(variable).view(), "\n");
+}
+
 }  // namespace
 
 int emit(Compilation& compilation, const Instruction& instruction) {
@@ -109,21 +117,15 @@ Instruction ld_h_a() {
 }
 
 Instruction ld_a_variable(char variable) {
-    const std::uint16_t address = variable_address(variable);
-    return form({0x3A, lo(address), hi(address)}, "\tld a,(#0x", Hex4(address), ") ; ",
-                variable_name(variable).view(), "\n");
+    return variable_form(0x3A, "\tld a,(#0x", variable, ") ; ");
 }
 
 Instruction ld_variable_a(char variable) {
-    const std::uint16_t address = variable_address(variable);
-    return form({0x32, lo(address), hi(address)}, "\tld (#0x", Hex4(address), "),a ; ",
-                variable_name(variable).view(), "\n");
+    return variable_form(0x32, "\tld (#0x", variable, "),a ; ");
 }
 
 Instruction ld_hl_variable(char variable) {
-    const std::uint16_t address = variable_address(variable);
-    return form({0x21, lo(address), hi(address)}, "\tld hl,#0x", Hex4(address), " ; ",
-                variable_name(variable).view(), "\n");
+    return variable_form(0x21, "\tld hl,#0x", variable, " ; ");
 }
 
 Instruction ld_h_hl() {

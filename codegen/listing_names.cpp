@@ -2,6 +2,7 @@
 #include "codegen/listing_names.h"
 
 #include "codegen/routine_ids.h"
+#include "target/memory_map.h"
 #include "target/modules.h"
 
 namespace tobz {
@@ -65,7 +66,9 @@ void ShortName::append(char ch) {
 }
 
 std::uint16_t variable_address(char ch) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(upper(ch)) + 211);
+    // The cells of @ and A..Z follow one another in character order from var_at.
+    return static_cast<std::uint16_t>(target::var_at +
+                                      (static_cast<unsigned char>(upper(ch)) - '@'));
 }
 
 ShortName variable_name(char ch) {

@@ -309,18 +309,11 @@ draw_glyph::
 	call	shl_hl_2		; 16 bits: index 0xFF reaches 1275 bytes in
 	add	hl,de			; HL = table + 5*A
 	pop	de
-	ld	a,(hl)			; put_column keeps HL, so no save around the calls
-	inc	hl
-	call	put_column
+	.rept	CELL_COLUMNS-1		; put_column keeps HL, so no save around the calls
 	ld	a,(hl)
 	inc	hl
 	call	put_column
-	ld	a,(hl)
-	inc	hl
-	call	put_column
-	ld	a,(hl)
-	inc	hl
-	call	put_column
+	.endm
 	ld	a,(hl)
 	; runs into put_column
 

@@ -7,6 +7,7 @@
 ;;   uses: AF, BC, DE
 	.area _MODULE
 	.include "target.inc"
+	.include "columns.inc"
 	.globl graph_x, shift_pattern, read_column, lcd_address
 
 grad:
@@ -23,24 +24,7 @@ grad_pattern:
 	ld a,e
 	cp #LINE_COLUMNS
 	jr nc,grad_next		; past the right edge: pass the data over
-	push af
-	call read_column
-	or l
-	ld l,a
-	pop af
-	call lcd_address	; the reads moved the display's address
-	ld b,l
-	out (c),b
-	ld a,e
-	add a,#LINE_COLUMNS		; the same column in line 1
-	push af
-	call read_column
-	or h
-	ld h,a
-	pop af
-	call lcd_address
-	ld b,h
-	out (c),b
+	merge_columns or
 	inc e
 grad_next:
 	pop hl

@@ -13,6 +13,7 @@
 	.area _MODULE
 	.globl end_prog
 	.include "target.inc"
+	.include "keys.inc"
 
 inkey:
 	push de
@@ -62,10 +63,4 @@ inkey_down:
 	ld b,#18
 	cp #0x1C
 	jr z,inkey_value
-	push de			; anything else: the ROM's character code
-	call ROM_KEY_CHAR
-	pop de
-	cp #0x60
-	ret c
-	sub #0x20		; lower case up, and everything above with it
-	ret
+	rom_character		; anything else: the ROM's character code

@@ -11,6 +11,7 @@
 	.area _MODULE
 	.globl end_prog
 	.include "target.inc"
+	.include "keys.inc"
 
 input:
 	push de
@@ -58,13 +59,7 @@ input:
 	ld b,#20
 	cp #0xBC
 	jr z,input_value
-	push de			; anything else: the ROM's character code
-	call ROM_KEY_CHAR
-	pop de
-	cp #0x60
-	ret c
-	sub #0x20		; lower case up, and everything above with it
-	ret
+	rom_character		; anything else: the ROM's character code
 input_value:
 	ld a,b
 	ret

@@ -14,24 +14,35 @@
 	.include "target.inc"
 	.globl end_prog, short_delay
 
+	; A = the bits of matrix line LINE, once they have settled.
+	.macro	read_line line
+	ld a,#line
+	out (P_KEY_SELECT),a
+	call short_delay
+	in a,(P_KEY_LINES)
+	.endm
+
+	; Bit 4 of A into C from the right.
+	.macro	take_bit4
+	rlca
+	rlca
+	rlca
+	rlca
+	rl c			; bit 4
+	.endm
+
 int:
 	in a,(P_BREAK)
 	rlca
 	jp c,end_prog
 	ld c,#0
-	ld a,#0x40
-	out (P_KEY_SELECT),a
-	call short_delay
-	in a,(P_KEY_LINES)
+	read_line 0x40
 	ld l,a			; its bit 3 is taken fifth
 	rlca
 	rlca
 	rlca
 	rl c			; bit 5
-	ld a,#0x10
-	out (P_KEY_SELECT),a
-	call short_delay
-	in a,(P_KEY_LINES)
+	read_line 0x10
 	ld h,a
 	rrca
 	rrca
@@ -41,15 +52,8 @@ int:
 	ld a,h
 	rlca
 	rl c			; bit 7
-	ld a,#0x08
-	out (P_KEY_SELECT),a
-	call short_delay
-	in a,(P_KEY_LINES)
-	rlca
-	rlca
-	rlca
-	rlca
-	rl c			; bit 4
+	read_line 0x08
+	take_bit4
 	in a,(P_KEY_EXTRA)		; still under line 0x08; its bit 0 is taken last
 	ld h,a
 	ld a,l
@@ -58,24 +62,10 @@ int:
 	rrca
 	rrca
 	rl c			; bit 3 of line 0x40
-	ld a,#0x20
-	out (P_KEY_SELECT),a
-	call short_delay
-	in a,(P_KEY_LINES)
-	rlca
-	rlca
-	rlca
-	rlca
-	rl c			; bit 4
-	ld a,#0x80
-	out (P_KEY_SELECT),a
-	call short_delay
-	in a,(P_KEY_LINES)
-	rlca
-	rlca
-	rlca
-	rlca
-	rl c			; bit 4
+	read_line 0x20
+	take_bit4
+	read_line 0x80
+	take_bit4
 	ld a,h
 	rrca			; port 0x13 bit 0 into the carry
 	ld a,c
