@@ -50,11 +50,11 @@ array_area::				; elements 0-159 double as glyphs of codes 0-31
 	.rept	256
 	.db	0
 	.endm
-vstack::				; ring of 128 bytes for dim/aread
-	.rept	128
+vstack::				; ring of VSTACK_SIZE (128) bytes for dim/aread
+	.rept	VSTACK_SIZE
 	.db	0
 	.endm
-VSTACK_TOP	= vstack + 127		; 0x02C8, where an empty stack points
+VSTACK_TOP	= vstack + VSTACK_SIZE - 1	; 0x02C8, where an empty stack points
 INIT_CLEAR	= 283			; text_col up to array element 227 (0x0112-0x022C)
 
 ;; ============================================================ start-up

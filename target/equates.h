@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "target/machine.h"
+#include "target/memory_map.h"
 
 namespace tobz::target {
 
@@ -60,6 +61,7 @@ inline constexpr Equate assembler_equates[] = {
     {"LINE_ROWS", line_rows, EquateBase::decimal, "pixel rows of one display line"},
     {"VIEW_ROWS", view_rows, EquateBase::decimal, "pixel rows of the whole display"},
     {"CELL_COLUMNS", cell_columns, EquateBase::decimal, "columns of one character cell"},
+    {"VSTACK_SIZE", vstack_size, EquateBase::decimal, "bytes of the ring vstack"},
     {"GLASS_COLUMNS", glass_columns, EquateBase::decimal, "physical columns of one line"},
     {"SPLIT_COLUMNS", split_columns, EquateBase::decimal,
      "models 0, 1: columns that run forwards on a line's page"},

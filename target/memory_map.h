@@ -88,8 +88,11 @@ struct BindingAddress {
 inline constexpr BindingAddress binding_addresses[] = {TOBZ_COMMON_LABELS(TOBZ_LABEL_ROW)};
 #undef TOBZ_LABEL_ROW
 
-// The top of the ring vstack (128 bytes), where an empty stack points.
-inline constexpr std::uint16_t vstack_end = vstack + 127;
+// The ring vstack of DIM and AREAD ends where the start-up code begins; its top, where an empty
+// stack points, is its last byte.
+inline constexpr std::uint16_t vstack_size = 128;
+static_assert(vstack + vstack_size == init_runtime);
+inline constexpr std::uint16_t vstack_end = vstack + vstack_size - 1;
 // The model query's little program F8 D3 50 C9 (the end of clear_display) runs into model_codes:
 // the ROM is pointed at these seven bytes.
 inline constexpr std::uint16_t model_query_bytes = model_codes - 4;

@@ -118,7 +118,8 @@ void check_model_query_bytes(const std::string& file, const MemoryImage& image,
         }
         wanted += hex8(b);
     }
-    problems.push_back(file + ": the bytes at 0x0374-0x037A are " +
+    problems.push_back(file + ": the bytes at " + hex16(model_query_bytes_at) + "-" +
+                       hex16(model_query_bytes_at + model_query_bytes.size() - 1) + " are " +
                        describe_bytes(image, model_query_bytes_at, model_query_bytes.size()) +
                        ", the model query needs " + wanted);
 }
