@@ -33,6 +33,7 @@ constexpr auto module_names = [] {
 constexpr const char* inline_names[] = {
     "add", "sub", "and", "or", "jp c", "jp nc", "jp nz", "jp z",
 };
+static_assert(std::size(inline_names) == routine::jp_z - routine::inline_flag + 1);
 
 struct SignName {
     char sign;

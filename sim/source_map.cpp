@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "sim/text_lines.h"
+#include "target/memory_map.h"
 
 namespace tobz::sim {
 namespace {
@@ -65,7 +66,7 @@ int listing_line_size(std::string_view line) {
 struct SourceMap::Walk {
     explicit Walk(SourceMap& m) : map(m) {}
     SourceMap& map;
-    unsigned address = 0x0100;
+    unsigned address = target::load_address;
     std::string last_comment;
     bool sized = false;
 
@@ -81,7 +82,7 @@ struct SourceMap::Walk {
         const std::string_view n = line.substr(7);
         std::from_chars(n.data(), n.data() + n.size(), bytes);
         sized = true;
-        return 0x0100 + bytes == address
+        return target::load_address + bytes == address
                    ? ""
                    : "the listing's size line disagrees with its instructions";
     }

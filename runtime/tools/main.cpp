@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tobz_runtime_gen: assembles the CommonModule and the 40 RuntimeModules with sdasz80/sdldz80,
+// tobz_runtime_gen: assembles the CommonModule and the RuntimeModules with sdasz80/sdldz80,
 // checks them against target/memory_map.h and target/modules.h, and writes the byte tables that
 // the compiler embeds. Before assembling it writes target.inc, the machine's facts as equates,
 // into the work folder, where the sources' `.include "target.inc"` finds it. On any problem it
