@@ -2,6 +2,7 @@
 #include "codegen/listing_names.h"
 
 #include "codegen/routine_ids.h"
+#include "output/listing_forms.h"
 #include "target/memory_map.h"
 #include "target/modules.h"
 
@@ -30,10 +31,9 @@ constexpr auto module_names = [] {
     return names;
 }();
 
-constexpr const char* inline_names[] = {
-    "add", "sub", "and", "or", "jp c", "jp nc", "jp nz", "jp z",
-};
-static_assert(std::size(inline_names) == routine::jp_z - routine::inline_flag + 1);
+// After the ALU operations of output/listing_forms.h, in routine::JumpCondition order.
+constexpr const char* jump_names[] = {"jp c", "jp nc", "jp nz", "jp z"};
+static_assert(std::size(jump_names) == routine::jp_z - routine::jp_c + 1);
 
 struct SignName {
     char sign;
@@ -102,8 +102,12 @@ ShortName label_name(std::uint8_t sigil, std::uint8_t second) {
 const char* routine_name(RoutineId id) {
     if (!routine::is_inline(id))
         return id < module_names.size() ? module_names[id].text.data() : "?";
+    // The mnemonics are string literals, so their views end in a NUL.
     const unsigned index = id - routine::inline_flag;
-    return index < std::size(inline_names) ? inline_names[index] : "?";
+    if (index < std::size(listing_forms::alu_forms))
+        return listing_forms::alu_forms[index].mnemonic.data();
+    const std::size_t jump = index - std::size(listing_forms::alu_forms);
+    return jump < std::size(jump_names) ? jump_names[jump] : "?";
 }
 
 }  // namespace tobz
