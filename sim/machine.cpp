@@ -475,7 +475,7 @@ bool Machine::model_query() {
     const std::uint8_t model = config_.model;
     const auto in_table = static_cast<std::uint16_t>(model_codes + model);
     ram_[model_cell] = model;
-    set(Reg::HL, model <= 2 && read(in_table) == model ? in_table : model_cell);
+    set(Reg::HL, model < target::known_models && read(in_table) == model ? in_table : model_cell);
     return true;
 }
 

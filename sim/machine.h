@@ -157,8 +157,8 @@ class Machine {
     MachineConfig config_;
     std::unique_ptr<Cpu> cpu_;
     std::array<std::uint8_t, 0x10000> ram_{};
-    std::vector<std::array<std::uint8_t, 0x4000>> roms_;
-    std::array<std::uint8_t, 0x4000> absent_bank_{};
+    std::vector<std::array<std::uint8_t, target::rom_bank_size>> roms_;
+    std::array<std::uint8_t, target::rom_bank_size> absent_bank_{};
     const std::uint8_t* window_;
     // Per page: what an opcode fetch there has to do besides reading.
     static constexpr std::uint8_t page_trap = 1;   // stand-in, sentinel or fault
