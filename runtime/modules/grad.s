@@ -6,6 +6,7 @@
 ;;         beyond are skipped; returns behind the block, HL unchanged
 ;;   uses: AF, BC, DE
 	.area _MODULE
+	.include "inline.inc"
 	.include "target.inc"
 	.include "columns.inc"
 	.globl graph_x, shift_pattern, read_column, lcd_address
@@ -13,9 +14,7 @@
 grad:
 	ex (sp),hl		; HL at the count byte
 	ld de,(graph_x)		; E = x, D = y (the two cells are one word)
-	ld b,(hl)
-	inc b			; 0xFF gives B = 0: 256 patterns
-	inc hl
+	take_count
 grad_pattern:
 	ld a,(hl)
 	push bc
