@@ -29,6 +29,14 @@ struct LinkOutput {
     std::string error;  // empty on success; otherwise the tool's own words
 };
 
+struct CommandResult {
+    int status = -1;  // the exit status; -1 when the command could not run or did not exit
+    std::string output;
+};
+
+// Runs a shell command and collects what it writes to standard output.
+CommandResult run_command(const std::string& command);
+
 // Assembles source into object (a .rel); returns the diagnostic text, empty on success.
 std::string assemble(const Toolchain& tools, const std::filesystem::path& source,
                      const std::filesystem::path& object);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/tools/toolchain.h"
 #include "target/equates.h"
 #include "target/memory_map.h"
 #include "target/modules.h"
@@ -110,17 +111,9 @@ GeneratorRun run_generator(const ScratchRuntime& runtime, const std::string& nam
                                 "' --sdld '" TOBZ_SDLDZ80
                                 "' --common common.s --modules modules --work work --out '" +
                                 run.out.string() + "' 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.errors.append(buffer, count);
-    }
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto result = tobz::runtime_gen::run_command(command);
+    run.status = result.status;
+    run.errors = result.output;
     return run;
 }
 
