@@ -77,14 +77,7 @@ int compile_data(Compilation& compilation, SourceCursor& cursor) {
 
 // No count byte: these bytes run as instructions where they stand.
 int compile_raw_bytes(Compilation& compilation, SourceCursor& cursor) {
-    while (is_hex_digit(*cursor)) {
-        const int byte = scan_hex_byte(cursor);
-        if (byte < 0) return wrong_hex_data;
-        if (int result = emit(compilation, db_hex(static_cast<std::uint8_t>(byte))); result < 0) {
-            return result;
-        }
-    }
-    return compiled;
+    return emit_hex_bytes(compilation, cursor);
 }
 
 int compile_array_statement(Compilation& compilation, SourceCursor& cursor) {
