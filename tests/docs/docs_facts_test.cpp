@@ -101,18 +101,31 @@ TEST(DocsFacts, TheSimulatorPageNamesThePortsAndAddressesOfTheTarget) {
     }
 }
 
-// Every port the ports row names is one of the target's (0xFF there is the value a stray port
-// reads).
-TEST(DocsFacts, ThePortsRowNamesNoOtherPort) {
-    const std::set<unsigned> ports = {target::port_key_lines, target::port_key_select,
-                                      target::port_key_extra, target::port_speaker,
-                                      target::port_rom_bank,  target::port_break,
-                                      target::port_power,     0xFF};
-    const std::string row = table_row(read_file("docs/simulator.md"), "ports");
+struct PortRow {
+    const char* document;
+    const char* label;
+    std::set<unsigned> ports;  // every 0xNN of the row is one of these
+};
+
+// The rows that list ports name no port the target lacks (0xFF in the simulator's ports row is the
+// value a stray port reads).
+TEST(DocsFacts, PortRowsNameNoOtherPort) {
+    const PortRow rows[] = {
+        {"docs/simulator.md",
+         "ports",
+         {target::port_key_lines, target::port_key_select, target::port_key_extra,
+          target::port_speaker, target::port_rom_bank, target::port_break, target::port_power,
+          0xFF}},
+        {"docs/language.md", "Port and bit", {target::port_key_lines, target::port_key_extra}},
+    };
     const std::regex number("0x([0-9A-F]{2})\\b");
-    for (std::sregex_iterator it(row.begin(), row.end(), number), end; it != end; ++it) {
-        const unsigned port = static_cast<unsigned>(std::stoul((*it)[1].str(), nullptr, 16));
-        EXPECT_TRUE(ports.contains(port)) << (*it)[0].str();
+    for (const PortRow& expected : rows) {
+        const std::string row = table_row(read_file(expected.document), expected.label);
+        ASSERT_FALSE(row.empty()) << expected.document << ": no row " << expected.label;
+        for (std::sregex_iterator it(row.begin(), row.end(), number), end; it != end; ++it) {
+            const unsigned port = static_cast<unsigned>(std::stoul((*it)[1].str(), nullptr, 16));
+            EXPECT_TRUE(expected.ports.contains(port)) << expected.label << ": " << (*it)[0].str();
+        }
     }
 }
 
