@@ -73,6 +73,8 @@ std::vector<DialectWord> dialect_words() {
     }
     for (const ControlWord& control : control_words)
         add(words, {control.text, statement_word, control.operands, routine::none});
+    for (const Comparison& comparison : comparisons)
+        add(words, {comparison.text, operator_word, 2, routine::none});
     return words;
 }
 

@@ -26,7 +26,8 @@ struct DialectWord {
     RoutineId routine;   // the module or inline operation it compiles to; routine::none if neither
 };
 
-// Each word once, in the order of its first appearance in the tables and then the dispatch.
+// Each word once, in the order of its first appearance in the tables, the dispatch and the
+// comparisons.
 std::vector<DialectWord> dialect_words();
 
 // "statement", "function", "statement,function" or "operator".

@@ -66,6 +66,20 @@ inline constexpr KeywordEntry hex_data_statements_rows[] = {
 };
 inline constexpr KeywordTable hex_data_statements{hex_data_statements_rows};
 
+// The comparisons of IF, tried in row order, with the jumps they compile to.
+struct Comparison {
+    const char* text;
+    routine::JumpCondition jump_with_goto;  // taken when the condition holds
+    routine::JumpCondition skip;            // taken when it fails, to the line end
+};
+
+inline constexpr Comparison comparisons[] = {
+    {">=", routine::jp_nc, routine::jp_c},
+    {"<", routine::jp_c, routine::jp_nc},
+    {"=", routine::jp_z, routine::jp_nz},
+    {"\\", routine::jp_nz, routine::jp_z},
+};
+
 // The words that the statement dispatch (codegen/statement_compiler.cpp) matches one by one.
 namespace word {
 inline constexpr char rem[] = "REM";

@@ -45,19 +45,6 @@ int compile_restore(Compilation& compilation, SourceCursor& cursor) {
     return emit_all(compilation, {ld_hl_label(label_key(label)), ld_datap_hl()});
 }
 
-struct Comparison {
-    const char* text;
-    routine::JumpCondition jump_with_goto;  // taken when the condition holds
-    routine::JumpCondition skip;            // taken when it fails, to the line end
-};
-
-constexpr Comparison comparisons[] = {
-    {">=", routine::jp_nc, routine::jp_c},
-    {"<", routine::jp_c, routine::jp_nc},
-    {"=", routine::jp_z, routine::jp_nz},
-    {"\\", routine::jp_nz, routine::jp_z},
-};
-
 // Without an operator the condition is "left is not 0".
 constexpr Comparison non_zero_test = {"", routine::jp_nz, routine::jp_z};
 

@@ -156,15 +156,18 @@ std::string index_kind(std::uint8_t kinds) {
     return "operator";
 }
 
-bool is_word(std::string_view text) {
-    return text.find_first_of("+-*/%") == std::string_view::npos;
+// The index lists the operators that are words; the signs (+ - * / % and the comparisons) are
+// explained with the expressions and IF.
+bool in_index(const tobz::DialectWord& word) {
+    if (word.kinds != tobz::operator_word) return true;
+    return word.text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string_view::npos;
 }
 
 TEST(DocsFacts, TheKeywordIndexListsEveryWordOfTheTablesWithItsKind) {
     auto index = keyword_index();
     ASSERT_FALSE(index.empty());
     for (const tobz::DialectWord& word : tobz::dialect_words()) {
-        if (!is_word(word.text)) continue;  // + - * / % are explained with the expressions
+        if (!in_index(word)) continue;
         const std::string text{word.text};
         const auto row = index.find(text);
         if (row == index.end()) {
