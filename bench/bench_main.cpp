@@ -24,8 +24,8 @@
 #include "bench/program_generator.h"
 #include "bench/stats.h"
 #include "driver/compile_driver.h"
-#include "runtime/target_map.h"
 #include "runtime/tools/memory_image.h"
+#include "target/memory_map.h"
 
 namespace fs = std::filesystem;
 using namespace tobz::bench;

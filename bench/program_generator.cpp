@@ -33,7 +33,7 @@ char variable(int index) {
 // RESTORE is left out: its listing line names datap, which the listing leaves undefined, and
 // the benchmark assembles that listing to compare images. READ without it is still a valid call.
 //
-// One line of module calls per block, rotating so that the first blocks already reach all 40
+// One line of module calls per block, rotating so that the first blocks already reach all the
 // modules; each line is a few calls with inline data where the keyword takes some.
 constexpr std::array<std::string_view, 8> module_lines = {
     "X=RND 6+1: PRINT X: LPRINT Y: \"BLOCK TEXT\"",

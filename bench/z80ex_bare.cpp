@@ -16,6 +16,7 @@
 #include <string>
 
 #include "runtime/tools/memory_image.h"
+#include "target/memory_map.h"
 
 namespace {
 
@@ -67,9 +68,11 @@ int main(int argc, char** argv) {
     for (std::uint32_t address = 0xB000; address < 0x10000; ++address) {
         memory->bytes[address] = 0xC9;
     }
-    constexpr std::uint8_t model_query[] = {0x21, 0x78, 0x03, 0xC9};  // ld hl,model_codes; ret
+    constexpr std::uint8_t model_query[] = {0x21, tobz::target::model_codes & 0xFF,
+                                            tobz::target::model_codes >> 8,
+                                            0xC9};  // ld hl,model_codes; ret
     for (std::uint32_t i = 0; i < sizeof model_query; ++i) {
-        memory->bytes[0xBFD0 + i] = model_query[i];
+        memory->bytes[tobz::target::rom_model_query + i] = model_query[i];
     }
     if (!load_image(argv[1], *memory)) {
         return 1;
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     z80ex_set_reg(cpu, regSP, 0xB000 - 2);
     memory->bytes[0xB000 - 2] = 0xFF;  // return address 0xBFFF, a ret
     memory->bytes[0xB000 - 1] = 0xBF;
-    z80ex_set_reg(cpu, regPC, 0x0100);
+    z80ex_set_reg(cpu, regPC, tobz::target::load_address);
     unsigned long long tstates = 0;
     while (tstates < budget) {
         tstates += static_cast<unsigned long long>(z80ex_step(cpu));

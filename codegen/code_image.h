@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 
 namespace tobz {
 

@@ -27,7 +27,7 @@ int compile_array_list(Compilation& compilation, SourceCursor& cursor) {
     for (;;) {
         if (int result = compile_expression(compilation, cursor); result < 0) return result;
         if (int result = emit(compilation, ld_de_a()); result < 0) return result;
-        if (match_comma(cursor) < 0) return 0;
+        if (match_comma(cursor) < 0) return compiled;
         if (int result = emit(compilation, inc_de()); result < 0) return result;
     }
 }
@@ -72,19 +72,12 @@ int compile_data(Compilation& compilation, SourceCursor& cursor) {
             return result;
         }
     } while (match_comma(cursor) >= 0);
-    return 0;
+    return compiled;
 }
 
 // No count byte: these bytes run as instructions where they stand.
 int compile_raw_bytes(Compilation& compilation, SourceCursor& cursor) {
-    while (is_hex_digit(*cursor)) {
-        const int byte = scan_hex_byte(cursor);
-        if (byte < 0) return wrong_hex_data;
-        if (int result = emit(compilation, db_hex(static_cast<std::uint8_t>(byte))); result < 0) {
-            return result;
-        }
-    }
-    return 0;
+    return emit_hex_bytes(compilation, cursor);
 }
 
 int compile_array_statement(Compilation& compilation, SourceCursor& cursor) {

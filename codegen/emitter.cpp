@@ -7,9 +7,10 @@
 #include "codegen/compilation.h"
 #include "codegen/listing_names.h"
 #include "codegen/routine_ids.h"
+#include "output/listing_forms.h"
 #include "output/text_pieces.h"
-#include "runtime/target_map.h"
 #include "scanner/compile_error.h"
+#include "target/memory_map.h"
 
 namespace tobz {
 
@@ -44,14 +45,22 @@ Instruction with_ref(Instruction instruction, SymbolKey key) {
     return instruction;
 }
 
-// ALU opcodes of add, sub, and, or: the H form; (HL) is +2, the immediate form +0x42.
-std::uint8_t alu_base(RoutineId op) {
-    constexpr std::uint8_t h_forms[] = {0x84, 0x94, 0xA4, 0xB4};
-    return h_forms[(op - routine::op_add) & 3];
+namespace forms = listing_forms;
+
+const forms::AluForm& alu_form(RoutineId op) {
+    return forms::alu_forms[(op - routine::op_add) & 3];
 }
 
-Instruction one_byte(std::uint8_t byte, std::string_view text) {
-    return form({byte}, text);
+Instruction one_byte(const forms::OneByteForm& one) {
+    return form({one.opcode}, "\t", one.text, "\n");
+}
+
+// An opcode with a variable's address; the listing names the variable after the address.
+Instruction variable_form(std::uint8_t opcode, const forms::OperandForm& before, char variable,
+                          std::string_view after) {
+    const std::uint16_t address = variable_address(variable);
+    return form({opcode, lo(address), hi(address)}, "\t", before.prefix, "0x", Hex4(address), after,
+                variable_name(variable).view(), "\n");
 }
 
 }  // namespace
@@ -64,14 +73,14 @@ int emit(Compilation& compilation, const Instruction& instruction) {
         if (int result = emit_symbol_ref(compilation, instruction.ref); result < 0) return result;
     }
     compilation.listing.write(instruction.listing_line());
-    return 0;
+    return compiled;
 }
 
 int emit_all(Compilation& compilation, std::initializer_list<Instruction> forms) {
     for (const Instruction& instruction : forms) {
         if (int result = emit(compilation, instruction); result < 0) return result;
     }
-    return 0;
+    return compiled;
 }
 
 std::uint8_t jump_opcode(RoutineId kind) {
@@ -90,134 +99,137 @@ std::uint8_t jump_opcode(RoutineId kind) {
 }
 
 Instruction call_module(RoutineId id) {
-    return with_ref(form({0xCD}, "\tcall ", routine_name(id), "\n"), module_key(id));
+    return with_ref(form({0xCD}, "\t", forms::call.prefix, routine_name(id), "\n"), module_key(id));
 }
 
 Instruction call_label(SymbolKey label) {
-    return with_ref(form({0xCD}, "\tcall ", label_name(label.first, label.second).view(), "\n"),
-                    label);
+    return with_ref(
+        form({0xCD}, "\t", forms::call.prefix, label_name(label.first, label.second).view(), "\n"),
+        label);
 }
 
 Instruction push_af() {
-    return one_byte(0xF5, "\tpush af\n");
+    return one_byte(forms::push_af);
 }
 Instruction pop_af() {
-    return one_byte(0xF1, "\tpop af\n");
+    return one_byte(forms::pop_af);
 }
 Instruction ld_h_a() {
-    return one_byte(0x67, "\tld h,a\n");
+    return one_byte(forms::ld_h_a);
 }
 
 Instruction ld_a_variable(char variable) {
-    const std::uint16_t address = variable_address(variable);
-    return form({0x3A, lo(address), hi(address)}, "\tld a,(#0x", Hex4(address), ") ; ",
-                variable_name(variable).view(), "\n");
+    return variable_form(0x3A, forms::ld_a_memory, variable, ") ; ");
 }
 
 Instruction ld_variable_a(char variable) {
-    const std::uint16_t address = variable_address(variable);
-    return form({0x32, lo(address), hi(address)}, "\tld (#0x", Hex4(address), "),a ; ",
-                variable_name(variable).view(), "\n");
+    return variable_form(0x32, forms::ld_memory_a, variable, "),a ; ");
 }
 
 Instruction ld_hl_variable(char variable) {
-    const std::uint16_t address = variable_address(variable);
-    return form({0x21, lo(address), hi(address)}, "\tld hl,#0x", Hex4(address), " ; ",
-                variable_name(variable).view(), "\n");
+    return variable_form(0x21, forms::ld_hl_word, variable, " ; ");
 }
 
 Instruction ld_h_hl() {
-    return one_byte(0x66, "\tld h,(hl)\n");
+    return one_byte(forms::ld_h_hl);
 }
 Instruction xor_a() {
-    return one_byte(0xAF, "\txor a\n");
+    return one_byte(forms::xor_a);
 }
 Instruction ld_a_n(std::uint8_t n) {
-    return form({0x3E, n}, "\tld a,#", Decimal(n), "\n");
+    return form({0x3E, n}, "\t", forms::ld_a_byte.prefix, Decimal(n), "\n");
 }
 Instruction ld_h_n(std::uint8_t n) {
-    return form({0x26, n}, "\tld h,#", Decimal(n), "\n");
+    return form({0x26, n}, "\t", forms::ld_h_byte.prefix, Decimal(n), "\n");
 }
 Instruction inc_a() {
-    return one_byte(0x3C, "\tinc a\n");
+    return one_byte(forms::inc_a);
 }
 Instruction dec_a() {
-    return one_byte(0x3D, "\tdec a\n");
+    return one_byte(forms::dec_a);
 }
 
 Instruction alu_h(RoutineId op) {
-    return form({alu_base(op)}, "\t", routine_name(op), " h\n");
+    const forms::AluForm& alu = alu_form(op);
+    return form({alu.h_opcode}, "\t", alu.mnemonic, forms::alu_h, "\n");
 }
 
 Instruction alu_hl(RoutineId op) {
-    return form({static_cast<std::uint8_t>(alu_base(op) + 2)}, "\t", routine_name(op), " (hl)\n");
+    const forms::AluForm& alu = alu_form(op);
+    return form({static_cast<std::uint8_t>(alu.h_opcode + 2)}, "\t", alu.mnemonic, forms::alu_hl,
+                "\n");
 }
 
 Instruction alu_n(RoutineId op, std::uint8_t n) {
-    return form({static_cast<std::uint8_t>(alu_base(op) + 0x42), n}, "\t", routine_name(op), " #",
-                Decimal(n), "\n");
+    const forms::AluForm& alu = alu_form(op);
+    return form({static_cast<std::uint8_t>(alu.h_opcode + 0x42), n}, "\t", alu.mnemonic,
+                forms::alu_n, Decimal(n), "\n");
 }
 
 Instruction or_a() {
-    return one_byte(0xB7, "\tor a\n");
+    return one_byte(forms::or_a);
 }
 Instruction cp_h() {
-    return one_byte(0xBC, "\tcp h\n");
+    return one_byte(forms::cp_h);
 }
 Instruction ld_de_a() {
-    return one_byte(0x12, "\tld (de),a\n");
+    return one_byte(forms::ld_de_a);
 }
 Instruction inc_de() {
-    return one_byte(0x13, "\tinc de\n");
+    return one_byte(forms::inc_de);
 }
 Instruction ret() {
-    return one_byte(0xC9, "\tret\n");
+    return one_byte(forms::ret);
 }
 Instruction inc_sp() {
-    return one_byte(0x33, "\tinc SP\n");
+    return one_byte(forms::inc_sp);
 }
 
 Instruction jp_line_top(std::uint16_t line_top, int line) {
-    return form({0xC3, lo(line_top), hi(line_top)}, "\tjp line", Decimal(line), "_top\n");
+    return form({0xC3, lo(line_top), hi(line_top)}, "\t", forms::jp.prefix, "line", Decimal(line),
+                "_top\n");
 }
 
 Instruction jp_label(SymbolKey label) {
-    return with_ref(form({0xC3}, "\tjp ", label_name(label.first, label.second).view(), "\n"),
-                    label);
+    return with_ref(
+        form({0xC3}, "\t", forms::jp.prefix, label_name(label.first, label.second).view(), "\n"),
+        label);
 }
 
 Instruction jp_restart_prog() {
-    return form({0xC3, lo(target::restart_prog), hi(target::restart_prog)}, "\tjp 0x",
-                Hex4(target::restart_prog), " ; restart_prog\n");
+    return form({0xC3, lo(target::restart_prog), hi(target::restart_prog)}, "\t", forms::jp.prefix,
+                "0x", Hex4(target::restart_prog), " ; restart_prog\n");
 }
 
 Instruction jp_end_prog() {
-    return form({0xC3, lo(target::end_prog), hi(target::end_prog)}, "\tjp 0x",
+    return form({0xC3, lo(target::end_prog), hi(target::end_prog)}, "\t", forms::jp.prefix, "0x",
                 Hex4(target::end_prog), " ; end_prog\n");
 }
 
 Instruction ld_hl_label(SymbolKey label) {
-    return with_ref(form({0x21}, "\tld hl,#", label_name(label.first, label.second).view(), "\n"),
+    return with_ref(form({0x21}, "\t", forms::ld_hl_word.prefix,
+                         label_name(label.first, label.second).view(), "\n"),
                     label);
 }
 
 // The four-byte ED 63 form of ld (nn),hl, which the runtime's byte counts rely on.
 Instruction ld_datap_hl() {
-    return form({0xED, 0x63, lo(target::datap), hi(target::datap)}, "\tld (#datap),hl\n");
+    return form({0xED, 0x63, lo(target::datap), hi(target::datap)}, "\t", forms::ld_datap_hl.prefix,
+                "\n");
 }
 
-Instruction jp_cc_line_top(RoutineId kind, std::uint16_t line_top, int line) {
+Instruction jp_cc_line_top(routine::JumpCondition kind, std::uint16_t line_top, int line) {
     return form({jump_opcode(kind), lo(line_top), hi(line_top)}, "\t", routine_name(kind), ",line",
                 Decimal(line), "_top\n");
 }
 
-Instruction jp_cc_label(RoutineId kind, SymbolKey label) {
+Instruction jp_cc_label(routine::JumpCondition kind, SymbolKey label) {
     return with_ref(form({jump_opcode(kind)}, "\t", routine_name(kind), ",",
                          label_name(label.first, label.second).view(), "\n"),
                     label);
 }
 
-Instruction jp_cc_line_end(RoutineId kind, int line) {
+Instruction jp_cc_line_end(routine::JumpCondition kind, int line) {
     return with_ref(
         form({jump_opcode(kind)}, "\t", routine_name(kind), ",line", Decimal(line), "_last\n"),
         line_end_key);

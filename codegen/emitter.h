@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "codegen/routine_ids.h"
 #include "codegen/symbol_table.h"
 #include "scanner/source_cursor.h"
 
@@ -61,14 +62,14 @@ Instruction jp_restart_prog();
 Instruction jp_end_prog();
 Instruction ld_hl_label(SymbolKey label);
 Instruction ld_datap_hl();
-Instruction jp_cc_line_top(RoutineId kind, std::uint16_t line_top, int line);
-Instruction jp_cc_label(RoutineId kind, SymbolKey label);
-Instruction jp_cc_line_end(RoutineId kind, int line);
+Instruction jp_cc_line_top(routine::JumpCondition kind, std::uint16_t line_top, int line);
+Instruction jp_cc_label(routine::JumpCondition kind, SymbolKey label);
+Instruction jp_cc_line_end(routine::JumpCondition kind, int line);
 Instruction db_decimal(std::uint8_t n);
 Instruction db_hex(std::uint8_t n);
 Instruction db_character(std::uint8_t n);
 
-// Opcode of a conditional jump kind (132-135); any other id gives the unconditional C3.
+// Opcode of a jump condition; any other id gives the unconditional C3.
 std::uint8_t jump_opcode(RoutineId kind);
 
 }  // namespace tobz

@@ -111,9 +111,9 @@ int compile_operand(Compilation& compilation, SourceCursor& cursor, RoutineId op
 int compile_expression(Compilation& compilation, SourceCursor& cursor) {
     if (int result = compile_term(compilation, cursor); result < 0) return result;
     for (;;) {
-        if (match_word(cursor, ")") >= 0) return 0;
+        if (match_word(cursor, ")") >= 0) return compiled;
         const int op = match_table(cursor, expression_operators);
-        if (op < 0) return 0;
+        if (op < 0) return compiled;
         if (int result = compile_operand(compilation, cursor, as_id(op)); result < 0) return result;
     }
 }

@@ -65,6 +65,11 @@ int emit_hex_block(Compilation& compilation, SourceCursor& cursor) {
     const int count = count_hex_pairs(cursor);
     if (count == 0) return wrong_hex_data;
     if (int result = emit(compilation, db_decimal(count_byte(count))); result < 0) return result;
+    if (int result = emit_hex_bytes(compilation, cursor); result < 0) return result;
+    return count;
+}
+
+int emit_hex_bytes(Compilation& compilation, SourceCursor& cursor) {
     while (is_hex_digit(*cursor)) {
         const int byte = scan_hex_byte(cursor);
         if (byte < 0) return wrong_hex_data;
@@ -72,7 +77,7 @@ int emit_hex_block(Compilation& compilation, SourceCursor& cursor) {
             return result;
         }
     }
-    return count;
+    return compiled;
 }
 
 }  // namespace tobz

@@ -1,21 +1,39 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "codegen/listing_names.h"
 
+#include "codegen/routine_ids.h"
+#include "output/listing_forms.h"
+#include "target/memory_map.h"
+#include "target/modules.h"
+
 namespace tobz {
 
 namespace {
 
-constexpr const char* module_names[] = {
-    "?",     "abs",   "aread",  "array", "array_get", "array_set", "beep", "chr", "clear",
-    "cls",   "cos",   "cursor", "deg",   "dim",       "div",       "dms",  "exp", "grad",
-    "inkey", "input", "int",    "log",   "lprint",    "mod",       "mul",  "on",  "pause",
-    "peek",  "pi",    "poke",   "print", "printstr",  "read",      "rnd",  "sgn", "sin",
-    "stop",  "troff", "tron",   "val",   "wait",
+// The modules' names from target/modules.h, each NUL-terminated for the listing pieces; row 0
+// (no module) is "?".
+struct NameText {
+    std::array<char, 16> text{};
 };
+constexpr bool module_names_fit(std::size_t room) {
+    for (const auto& spec : target::module_specs)
+        if (spec.name.size() >= room) return false;
+    return true;
+}
+static_assert(module_names_fit(sizeof(NameText::text)));
+constexpr auto module_names = [] {
+    std::array<NameText, target::module_count + 1> names{};
+    names[0].text[0] = '?';
+    for (int id = 1; id <= target::module_count; ++id) {
+        const std::string_view name = target::module_specs[id - 1].name;
+        name.copy(names[id].text.data(), name.size());
+    }
+    return names;
+}();
 
-constexpr const char* inline_names[] = {
-    "add", "sub", "and", "or", "jp c", "jp nc", "jp nz", "jp z",
-};
+// After the ALU operations of output/listing_forms.h, in routine::JumpCondition order.
+constexpr const char* jump_names[] = {"jp c", "jp nc", "jp nz", "jp z"};
+static_assert(std::size(jump_names) == routine::jp_z - routine::jp_c + 1);
 
 struct SignName {
     char sign;
@@ -49,7 +67,9 @@ void ShortName::append(char ch) {
 }
 
 std::uint16_t variable_address(char ch) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(upper(ch)) + 211);
+    // The cells of @ and A..Z follow one another in character order from var_at.
+    return static_cast<std::uint16_t>(target::var_at +
+                                      (static_cast<unsigned char>(upper(ch)) - '@'));
 }
 
 ShortName variable_name(char ch) {
@@ -80,9 +100,14 @@ ShortName label_name(std::uint8_t sigil, std::uint8_t second) {
 }
 
 const char* routine_name(RoutineId id) {
-    if ((id & 0x80) == 0) return id < std::size(module_names) ? module_names[id] : "?";
-    const unsigned index = id & 0x7Fu;
-    return index < std::size(inline_names) ? inline_names[index] : "?";
+    if (!routine::is_inline(id))
+        return id < module_names.size() ? module_names[id].text.data() : "?";
+    // The mnemonics are string literals, so their views end in a NUL.
+    const unsigned index = id - routine::inline_flag;
+    if (index < std::size(listing_forms::alu_forms))
+        return listing_forms::alu_forms[index].mnemonic.data();
+    const std::size_t jump = index - std::size(listing_forms::alu_forms);
+    return jump < std::size(jump_names) ? jump_names[jump] : "?";
 }
 
 }  // namespace tobz

@@ -1,32 +1,33 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// RoutineIds that the compiler names directly. The keyword tables carry the others.
+// What a RoutineId names: nothing (0), a RuntimeModule (its id in target/modules.h), an ALU
+// operation compiled inline, or the condition of a jump. The keyword tables and the compiler
+// name them through these constants, never by number.
 #pragma once
 
 #include "scanner/source_cursor.h"
+#include "target/modules.h"
 
 namespace tobz::routine {
 
 inline constexpr RoutineId none = 0;
-inline constexpr RoutineId array_get = 4;
-inline constexpr RoutineId array_set = 5;
-inline constexpr RoutineId dms = 15;
-inline constexpr RoutineId div = 14;
-inline constexpr RoutineId mod = 23;
-inline constexpr RoutineId mul = 24;
-inline constexpr RoutineId print = 30;
-inline constexpr RoutineId printstr = 31;
-inline constexpr RoutineId last_module = 40;
+
+// Every RuntimeModule by name: routine::print calls module print (routine::int_ is module int).
+#define TOBZ_ROUTINE_OF_MODULE(id, length) \
+    inline constexpr RoutineId id = target::module_id(target::Module::id);
+TOBZ_RUNTIME_MODULES(TOBZ_ROUTINE_OF_MODULE)
+#undef TOBZ_ROUTINE_OF_MODULE
+
+constexpr bool is_module(RoutineId id) {
+    return id >= 1 && id <= target::module_count;
+}
 
 // Bit 7 set: compiled inline, not called.
 inline constexpr RoutineId inline_flag = 0x80;
-inline constexpr RoutineId op_add = 128;
-inline constexpr RoutineId op_sub = 129;
-inline constexpr RoutineId op_and = 130;
-inline constexpr RoutineId op_or = 131;
-inline constexpr RoutineId jp_c = 132;
-inline constexpr RoutineId jp_nc = 133;
-inline constexpr RoutineId jp_nz = 134;
-inline constexpr RoutineId jp_z = 135;
+enum InlineOperation : RoutineId { op_add = inline_flag, op_sub, op_and, op_or };
+
+// The conditions of the jumps that IF compiles. They follow the inline operations in the same
+// byte only so that routine_name gives their listing text; no keyword table holds them.
+enum JumpCondition : RoutineId { jp_c = op_or + 1, jp_nc, jp_nz, jp_z };
 
 constexpr bool is_inline(RoutineId id) {
     return (id & inline_flag) != 0;

@@ -15,16 +15,13 @@ namespace tobz {
 
 namespace {
 
-// A statement kind that is not at the cursor; the next kind is tried.
-constexpr int not_this_kind = 2;
-
 RoutineId as_id(int matched) {
     return static_cast<RoutineId>(matched);
 }
 
 int compile_comment(SourceCursor& cursor) {
     while (!at_line_end(cursor)) ++cursor;
-    return 0;
+    return compiled;
 }
 
 int compile_goto(Compilation& compilation, SourceCursor& cursor) {
@@ -48,19 +45,6 @@ int compile_restore(Compilation& compilation, SourceCursor& cursor) {
     return emit_all(compilation, {ld_hl_label(label_key(label)), ld_datap_hl()});
 }
 
-struct Comparison {
-    const char* text;
-    RoutineId jump_with_goto;  // taken when the condition holds
-    RoutineId skip;            // taken when it fails, to the line end
-};
-
-constexpr Comparison comparisons[] = {
-    {">=", routine::jp_nc, routine::jp_c},
-    {"<", routine::jp_c, routine::jp_nc},
-    {"=", routine::jp_z, routine::jp_nz},
-    {"\\", routine::jp_nz, routine::jp_z},
-};
-
 // Without an operator the condition is "left is not 0".
 constexpr Comparison non_zero_test = {"", routine::jp_nz, routine::jp_z};
 
@@ -78,7 +62,8 @@ int compile_condition(Compilation& compilation, SourceCursor& cursor, const Comp
     return emit(compilation, or_a());
 }
 
-int compile_conditional_goto(Compilation& compilation, SourceCursor& cursor, RoutineId kind) {
+int compile_conditional_goto(Compilation& compilation, SourceCursor& cursor,
+                             routine::JumpCondition kind) {
     if (match_word(cursor, "^") >= 0) {
         return emit(compilation,
                     jp_cc_line_top(kind, compilation.line_top, compilation.line_number));
@@ -92,7 +77,7 @@ int compile_conditional_goto(Compilation& compilation, SourceCursor& cursor, Rou
 int compile_if(Compilation& compilation, SourceCursor& cursor) {
     const Comparison* applies = nullptr;
     if (int result = compile_condition(compilation, cursor, applies); result < 0) return result;
-    if (match_word(cursor, "GOTO") >= 0) {
+    if (match_word(cursor, word::goto_) >= 0) {
         return compile_conditional_goto(compilation, cursor, applies->jump_with_goto);
     }
     return emit(compilation, jp_cc_line_end(applies->skip, compilation.line_number));
@@ -104,10 +89,10 @@ int compile_label_definition(Compilation& compilation, const char* label) {
                                                          compilation.image);
     if (result < 0) return result;
     compilation.listing.write(label_name(key.first, key.second).view(), ":\n");
-    return 0;
+    return compiled;
 }
 
-// Rows 2-5 of the dispatch order: keyword tables that end in a call.
+// After REM: the keyword tables of statements, each of which ends in a module call.
 int try_keyword_tables(Compilation& compilation, SourceCursor& cursor) {
     if (int id = match_table(cursor, zero_operand_statements); id >= 0) {
         return compile_keyword_call(compilation, cursor, as_id(id), 0);
@@ -124,41 +109,41 @@ int try_keyword_tables(Compilation& compilation, SourceCursor& cursor) {
     return not_this_kind;
 }
 
-// Rows 7-15: the control keywords, with DMS among them.
+// After a printed text: the control keywords, with DMS among them.
 int try_control_keywords(Compilation& compilation, SourceCursor& cursor) {
-    if (match_word(cursor, "DMS") >= 0) return compile_dms(compilation, cursor);
-    if (match_word(cursor, "GOTO") >= 0) return compile_goto(compilation, cursor);
-    if (match_word(cursor, "GOSUB") >= 0) return compile_gosub(compilation, cursor);
-    if (match_word(cursor, "RETURN") >= 0) return emit(compilation, ret());
-    if (match_word(cursor, "ASN") >= 0) return emit_all(compilation, {inc_sp(), inc_sp()});
-    if (match_word(cursor, "RUN") >= 0) return emit(compilation, jp_restart_prog());
-    if (match_word(cursor, "END") >= 0) return emit(compilation, jp_end_prog());
-    if (match_word(cursor, "RESTORE") >= 0) return compile_restore(compilation, cursor);
-    if (match_word(cursor, "IF") >= 0) return compile_if(compilation, cursor);
+    if (match_word(cursor, word::dms) >= 0) return compile_dms(compilation, cursor);
+    if (match_word(cursor, word::goto_) >= 0) return compile_goto(compilation, cursor);
+    if (match_word(cursor, word::gosub) >= 0) return compile_gosub(compilation, cursor);
+    if (match_word(cursor, word::return_) >= 0) return emit(compilation, ret());
+    if (match_word(cursor, word::asn) >= 0) return emit_all(compilation, {inc_sp(), inc_sp()});
+    if (match_word(cursor, word::run) >= 0) return emit(compilation, jp_restart_prog());
+    if (match_word(cursor, word::end) >= 0) return emit(compilation, jp_end_prog());
+    if (match_word(cursor, word::restore) >= 0) return compile_restore(compilation, cursor);
+    if (match_word(cursor, word::if_) >= 0) return compile_if(compilation, cursor);
     return not_this_kind;
 }
 
-// Rows 16-22: data, arrays, assignment, label, end marker.
+// Last: data, arrays, assignment, label, end marker.
 int try_data_and_names(Compilation& compilation, SourceCursor& cursor) {
-    if (match_word(cursor, "DATA") >= 0) return compile_data(compilation, cursor);
-    if (match_word(cursor, "!") >= 0) return compile_raw_bytes(compilation, cursor);
-    if (match_word(cursor, "{") >= 0) return compile_array_statement(compilation, cursor);
-    if (match_word(cursor, "SQR") >= 0) return compile_array_statement(compilation, cursor);
+    if (match_word(cursor, word::data) >= 0) return compile_data(compilation, cursor);
+    if (match_word(cursor, word::raw_bytes) >= 0) return compile_raw_bytes(compilation, cursor);
+    if (match_word(cursor, word::array) >= 0) return compile_array_statement(compilation, cursor);
+    if (match_word(cursor, word::sqr) >= 0) return compile_array_statement(compilation, cursor);
     const char* variable = nullptr;
     if (scan_variable(cursor, variable) >= 0)
         return compile_assignment(compilation, cursor, *variable);
     const char* label = nullptr;
     if (scan_label(cursor, label) >= 0) return compile_label_definition(compilation, label);
     // A sigil that started no label stays consumed, so "." is looked for after it.
-    if (match_word(cursor, ".") >= 0) return end_marker_reached;
+    if (match_word(cursor, word::end_marker) >= 0) return end_marker_reached;
     return syntax_error;
 }
 
 int compile_statement(Compilation& compilation, SourceCursor& cursor) {
-    if (match_word(cursor, "REM") >= 0) return compile_comment(cursor);
+    if (match_word(cursor, word::rem) >= 0) return compile_comment(cursor);
     if (int result = try_keyword_tables(compilation, cursor); result != not_this_kind)
         return result;
-    if (*cursor == '"') return compile_print_string(compilation, cursor);
+    if (*cursor == word::quote[0]) return compile_print_string(compilation, cursor);
     if (int result = try_control_keywords(compilation, cursor); result != not_this_kind)
         return result;
     return try_data_and_names(compilation, cursor);
@@ -177,7 +162,7 @@ int compile_statements(Compilation& compilation, SourceCursor& cursor) {
         if (result < 0) return result;
         if (result == end_marker_reached) return end_marker_reached;
         skip_blanks(cursor);
-        if (at_line_end(cursor)) return 0;
+        if (at_line_end(cursor)) return compiled;
     }
 }
 

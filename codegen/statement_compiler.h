@@ -3,16 +3,15 @@
 // shape control flow.
 #pragma once
 
+#include "scanner/compile_error.h"
 #include "scanner/source_cursor.h"
 
 namespace tobz {
 
 struct Compilation;
 
-inline constexpr int end_marker_reached = 1;
-
-// 0 when the line is done, end_marker_reached after ".", or a negative CompileError with the
-// cursor where the failure was found.
+// compiled when the line is done, end_marker_reached after ".", or a negative CompileError with
+// the cursor where the failure was found.
 int compile_statements(Compilation& compilation, SourceCursor& cursor);
 
 }  // namespace tobz

@@ -13,6 +13,7 @@
 
 #include "codegen/code_image.h"
 #include "scanner/source_cursor.h"
+#include "target/modules.h"
 
 namespace tobz {
 
@@ -51,8 +52,8 @@ struct FixupNode {
 
 class SymbolTable {
   public:
-    // Every key the dialect can form: 4 sigils x 58 second characters, 40 modules, the line end.
-    static constexpr std::size_t capacity = 4 * 58 + 40 + 1;
+    // Every key the dialect can form: 4 sigils x 58 second characters, the modules, the line end.
+    static constexpr std::size_t capacity = 4 * 58 + target::module_count + 1;
     // Every pending reference takes at least three image bytes (opcode and address).
     static constexpr std::size_t fixup_capacity = CodeImage::capacity / 3 + 1;
 

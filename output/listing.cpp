@@ -4,7 +4,7 @@
 #include <array>
 
 #include "output/output_file.h"
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 
 namespace tobz {
 

@@ -16,20 +16,9 @@
 	.module	common
 	.area	_CODE
 
-;; ROM entry points and the system cell of the pocket computer.
-ROM_MODEL	= 0xBFD0	; B=7, DE=0x0017, HL -> 7 bytes; returns HL -> model code
-ROM_FILL	= 0xBFEE	; A = char, B = count, D = row, E = column of a character cell
-SYS_BYTE	= 0x790D	; 2 while the ROM blanks cells, 0 while it clears them
-
-;; I/O ports.
-P_SPEAKER	= 0x18		; bit 7 drives the speaker
-P_ROMBANK	= 0x19		; selects what the window 0xC000-0xFFFF shows
-P_BREAK		= 0x1F		; bit 7 set while break is down
-P_LCD_CMD	= 0x40		; models 2 up: command (out), busy in bit 7 (in)
-P_LCD_DATA	= 0x41		; models 2 up: data, both ways
-P_LCD1_CMD	= 0x50		; model 1 command port
-P_LCD0_CMD	= 0x58		; model 0 command port
-P_POWER		= 0x67		; model 2: 1 while a program runs
+;; The machine's facts by name: ROM entries (ROM_*), the system byte (SYS_BYTE), the ports
+;; (P_*) and the display's measures. tobz_runtime_gen writes target.inc from target/equates.h.
+	.include "target.inc"
 
 image_entry::
 	jp	start_prog
@@ -61,11 +50,11 @@ array_area::				; elements 0-159 double as glyphs of codes 0-31
 	.rept	256
 	.db	0
 	.endm
-vstack::				; ring of 128 bytes for dim/aread
-	.rept	128
+vstack::				; ring of VSTACK_SIZE (128) bytes for dim/aread
+	.rept	VSTACK_SIZE
 	.db	0
 	.endm
-VSTACK_TOP	= vstack + 127		; 0x02C8, where an empty stack points
+VSTACK_TOP	= vstack + VSTACK_SIZE - 1	; 0x02C8, where an empty stack points
 INIT_CLEAR	= 283			; text_col up to array element 227 (0x0112-0x022C)
 
 ;; ============================================================ start-up
@@ -84,11 +73,11 @@ init_runtime::
 	ld	a,(hl)			; HL now points at the model code
 	ld	(model),a
 	ld	hl,#font_bank		; write through HL: A must keep the model
-	ld	(hl),#1			; model 0 has the font in bank 1
+	ld	(hl),#FONT_BANK0		; model 0 has the font in bank 1
 	or	a
 	jr	z,1$
-	ld	(hl),#4			; every other model in bank 4
-	cp	#2
+	ld	(hl),#FONT_BANK		; every other model in bank 4
+	cp	#MODEL_POWER
 	jr	nz,1$
 	dec	a			; model 2 is told that a program runs
 	out	(P_POWER),a
@@ -106,7 +95,7 @@ init_runtime::
 	ld	a,h
 	or	l
 	ret	nz
-	ld	a,#4			; not found: try bank 4 once more
+	ld	a,#FONT_BANK		; not found: try bank 4 once more
 	ld	(font_bank),a
 	; runs into find_font
 
@@ -121,7 +110,7 @@ find_font::
 	push	af			; the caller's bank, for the way out
 	ld	a,(font_bank)
 	out	(P_ROMBANK),a
-	ld	hl,#0xC000
+	ld	hl,#ROM_WINDOW
 1$:	push	hl
 	call	match_font_probe
 	pop	hl
@@ -320,18 +309,11 @@ draw_glyph::
 	call	shl_hl_2		; 16 bits: index 0xFF reaches 1275 bytes in
 	add	hl,de			; HL = table + 5*A
 	pop	de
-	ld	a,(hl)			; put_column keeps HL, so no save around the calls
-	inc	hl
-	call	put_column
+	.rept	CELL_COLUMNS-1		; put_column keeps HL, so no save around the calls
 	ld	a,(hl)
 	inc	hl
 	call	put_column
-	ld	a,(hl)
-	inc	hl
-	call	put_column
-	ld	a,(hl)
-	inc	hl
-	call	put_column
+	.endm
 	ld	a,(hl)
 	; runs into put_column
 
@@ -344,11 +326,11 @@ draw_glyph::
 put_column::
 	ex	af,af'			; the byte waits in A' while A does the cursor
 	ld	a,(text_col)
-	cp	#240
+	cp	#LOGICAL_COLUMNS
 	ret	nc
 	call	lcd_address
 	inc	a
-	cp	#240
+	cp	#LOGICAL_COLUMNS
 	jr	nz,1$
 	xor	a
 1$:	ld	(text_col),a
@@ -370,9 +352,9 @@ lcd_address::
 	push	de
 	push	hl
 	ld	d,#0			; D = line
-	cp	#120
+	cp	#LINE_COLUMNS
 	jr	c,1$
-	sub	#120
+	sub	#LINE_COLUMNS
 	inc	d
 1$:	ld	e,a			; E = i, column within the line
 	ld	hl,#column_map
@@ -410,47 +392,47 @@ lcd_address::
 	; model 0: columns 60-119 of a line run backwards on the page 4 higher
 lcd_model0:
 	ld	a,e
-	cp	#60
+	cp	#SPLIT_COLUMNS
 	jr	c,3$
 	set	2,d			; line is 0 or 1, so line + 4 is line OR 4
-	ld	a,#119
+	ld	a,#LINE_COLUMNS-1
 	sub	e
 3$:	or	#0x40
 	out	(P_LCD0_CMD),a
 	ld	a,d
 	or	#0x80
 	out	(P_LCD0_CMD),a
-	ld	c,#0x5A
-	ld	b,#0x5B
+	ld	c,#P_LCD0_WRITE
+	ld	b,#P_LCD0_READ
 	jr	lcd_done
 
 	; model 1: two controllers, each holding a forward and a backward run of columns
 lcd_model1:
 	ld	a,l
-	cp	#60
+	cp	#SPLIT_COLUMNS
 	jr	c,6$
-	cp	#72
+	cp	#LCD1_FORWARD_END
 	jr	c,5$
-	cp	#83
+	cp	#LCD1_BACKWARD_END
 	jr	c,4$
-	ld	a,#143			; p 83 up: first controller, backwards, page + 4
+	ld	a,#GLASS_COLUMNS	; p 83 up: first controller, backwards, page + 4
 	sub	l
 	set	2,d
-	ld	c,#0x56
-	ld	b,#0x57
+	ld	c,#P_LCD1A_WRITE
+	ld	b,#P_LCD1A_READ
 	jr	7$
-4$:	ld	a,#83			; p 72-82: second controller, backwards, page + 4
+4$:	ld	a,#LCD1_BACKWARD_END	; p 72-82: second controller, backwards, page + 4
 	sub	l
 	set	2,d
-	ld	c,#0x5A
-	ld	b,#0x5B
+	ld	c,#P_LCD1B_WRITE
+	ld	b,#P_LCD1B_READ
 	jr	7$
-5$:	sub	#60			; p 60-71: second controller, forwards
-	ld	c,#0x5A
-	ld	b,#0x5B
+5$:	sub	#SPLIT_COLUMNS		; p 60-71: second controller, forwards
+	ld	c,#P_LCD1B_WRITE
+	ld	b,#P_LCD1B_READ
 	jr	7$
-6$:	ld	c,#0x56			; p 0-59: first controller, forwards
-	ld	b,#0x57
+6$:	ld	c,#P_LCD1A_WRITE	; p 0-59: first controller, forwards
+	ld	b,#P_LCD1A_READ
 7$:	or	#0x40
 	out	(P_LCD1_CMD),a
 	ld	a,d
@@ -526,19 +508,19 @@ shift_pattern::
 ;;   out: carry set: A = logical column, H = bit mask; carry clear: outside 120 x 14
 ;;   keeps: DE
 pixel_address::
-	cp	#120
+	cp	#LINE_COLUMNS
 	ret	nc
 	ld	b,a			; B = column
 	ld	a,h
-	cp	#14
+	cp	#VIEW_ROWS
 	ret	nc
 	ld	c,a			; C = row within the line
-	cp	#7
+	cp	#LINE_ROWS
 	jr	c,1$
-	sub	#7
+	sub	#LINE_ROWS
 	ld	c,a
 	ld	a,b
-	add	a,#120
+	add	a,#LINE_COLUMNS
 	ld	b,a
 1$:	ld	a,b
 	ld	b,#0

@@ -5,22 +5,23 @@
 
 #include <cstdint>
 
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
+#include "target/modules.h"
 
 namespace tobz::runtime {
 
-// Number of RuntimeModules; a RoutineId 1..module_count names one.
-inline constexpr int module_count = 40;
+// A RoutineId 1..module_count names a RuntimeModule.
+inline constexpr int module_count = target::module_count;
 
 struct ModuleBlock {
     const std::uint8_t* bytes;  // position-independent Z80 code
     std::uint16_t length;
 };
 
-// The 1425 bytes of target 0x0100-0x0690.
+// The CommonModule: target::common_module_size bytes from target::load_address.
 extern const std::uint8_t common_module[target::common_module_size];
 
-// Indexed by RoutineId 0..40; row 0 is empty.
+// Indexed by RoutineId 0..module_count; row 0 is empty.
 extern const ModuleBlock module_table[module_count + 1];
 
 }  // namespace tobz::runtime

@@ -15,8 +15,8 @@ namespace tobz {
 // The next unread character of the current line.
 using SourceCursor = const char*;
 
-// What a keyword or operator compiles to: 0 nothing, 1-40 a RuntimeModule, 128-131 an inline ALU
-// operation, 132-135 a conditional jump.
+// What a keyword or operator compiles to: nothing, a RuntimeModule, an inline ALU operation or
+// a jump condition; codegen/routine_ids.h names every value.
 using RoutineId = std::uint8_t;
 
 struct KeywordEntry {

@@ -24,8 +24,8 @@ namespace {
 enum class Kind { split_one_chip, two_chips, nibble_addressed };
 
 Kind kind_of(std::uint8_t model) {
-    if (model == 0) return Kind::split_one_chip;
-    if (model == 1) return Kind::two_chips;
+    if (model == target::model_split) return Kind::split_one_chip;
+    if (model == target::model_two_chips) return Kind::two_chips;
     return Kind::nibble_addressed;
 }
 
@@ -36,14 +36,16 @@ struct PortRole {
     bool readable;
 };
 
-constexpr PortRole split_ports[] = {
-    {0x58, 0, false, true}, {0x5A, 0, true, false}, {0x5B, 0, true, true}};
-constexpr PortRole two_chip_ports[] = {{0x50, -1, false, true},
-                                       {0x56, 0, true, false},
-                                       {0x57, 0, true, true},
-                                       {0x5A, 1, true, false},
-                                       {0x5B, 1, true, true}};
-constexpr PortRole nibble_ports[] = {{0x40, 0, false, true}, {0x41, 0, true, true}};
+constexpr PortRole split_ports[] = {{target::port_lcd0_command, 0, false, true},
+                                    {target::port_lcd0_write, 0, true, false},
+                                    {target::port_lcd0_read, 0, true, true}};
+constexpr PortRole two_chip_ports[] = {{target::port_lcd1_command, -1, false, true},
+                                       {target::port_lcd1_first_write, 0, true, false},
+                                       {target::port_lcd1_first_read, 0, true, true},
+                                       {target::port_lcd1_second_write, 1, true, false},
+                                       {target::port_lcd1_second_read, 1, true, true}};
+constexpr PortRole nibble_ports[] = {{target::port_lcd_command, 0, false, true},
+                                     {target::port_lcd_data, 0, true, true}};
 
 std::span<const PortRole> ports_of(Kind kind) {
     switch (kind) {
@@ -66,18 +68,19 @@ const PortRole* find_port(Kind kind, std::uint8_t port) {
 }  // namespace
 
 ColumnPlace column_place(std::uint8_t model, int logical_column) {
-    const int line = logical_column >= 120 ? 1 : 0;
-    const int i = logical_column - 120 * line;
-    const int p = i + i / 5;
+    using namespace target;
+    const int line = logical_column >= line_columns ? 1 : 0;
+    const int i = logical_column - line_columns * line;
+    const int p = physical_column(i);
     switch (kind_of(model)) {
         case Kind::split_one_chip:
-            if (i < 60) return {0, line, i};
-            return {0, line + 4, 119 - i};
+            if (i < split_columns) return {0, line, i};
+            return {0, line + 4, line_columns - 1 - i};
         case Kind::two_chips:
-            if (p < 60) return {0, line, p};
-            if (p < 72) return {1, line, p - 60};
-            if (p < 83) return {1, line + 4, 83 - p};
-            return {0, line + 4, 143 - p};
+            if (p < split_columns) return {0, line, p};
+            if (p < lcd1_second_forward_end) return {1, line, p - split_columns};
+            if (p < lcd1_second_backward_end) return {1, line + 4, lcd1_second_backward_end - p};
+            return {0, line + 4, glass_columns - p};
         case Kind::nibble_addressed:
             return {0, line, p};
     }
@@ -152,22 +155,22 @@ void Display::put_column(int logical_column, std::uint8_t value) {
     chips_[at.chip].poke(at.page, at.column, value);
 }
 
-std::string render_art(const std::array<std::uint8_t, 240>& columns) {
+std::string render_art(const ScreenColumns& columns) {
     static constexpr const char* cell[4] = {" ", "\u2580", "\u2584", "\u2588"};
     auto rule = [](const char* left, const char* right) {
         std::string s = left;
-        for (int i = 0; i < 120; ++i) s += "\u2500";
+        for (int i = 0; i < target::line_columns; ++i) s += "\u2500";
         return s + right + "\n";
     };
     std::string out = rule("\u250C", "\u2510");
-    for (int line = 0; line < 2; ++line) {
+    for (int line = 0; line < target::display_lines; ++line) {
         if (line == 1) out += rule("\u251C", "\u2524");
-        for (int row = 0; row < 7; row += 2) {
+        for (int row = 0; row < target::line_rows; row += 2) {
             out += "\u2502";
-            for (int x = 0; x < 120; ++x) {
-                const std::uint8_t byte = columns[120 * line + x];
+            for (int x = 0; x < target::line_columns; ++x) {
+                const std::uint8_t byte = columns[target::line_columns * line + x];
                 const int top = (byte >> row) & 1;
-                const int bottom = row + 1 < 7 ? (byte >> (row + 1)) & 1 : 0;
+                const int bottom = row + 1 < target::line_rows ? (byte >> (row + 1)) & 1 : 0;
                 out += cell[top | (bottom << 1)];
             }
             out += "\u2502\n";

@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "target/machine.h"
+
 namespace tobz::sim {
+
+// What the display shows: one byte per logical column, bit 0 the top pixel.
+using ScreenColumns = std::array<std::uint8_t, target::logical_columns>;
 
 // One controller chip: pages of column bytes, a column counter that moves on after every data
 // access, and the output latch that makes the first read after addressing a dummy.
@@ -38,7 +43,7 @@ class DisplayController {
     std::array<std::uint8_t, pages * max_columns> memory_{};
 };
 
-// Where one logical column (0-239) lives in the controllers of a model.
+// Where one logical column (0 to target::logical_columns - 1) lives in the controllers of a model.
 struct ColumnPlace {
     int chip;  // index into Display's controllers
     int page;
@@ -77,6 +82,6 @@ class Display {
 
 // The 2 × 120 × 7 picture as text art: a frame of box-drawing characters around two blocks of
 // four text rows, each character showing two pixel rows with half blocks.
-std::string render_art(const std::array<std::uint8_t, 240>& columns);
+std::string render_art(const ScreenColumns& columns);
 
 }  // namespace tobz::sim

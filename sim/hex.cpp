@@ -7,11 +7,12 @@
 #include "fileio/intel_hex.h"
 #include "fileio/paths.h"
 #include "fileio/whole_file.h"
+#include "target/machine.h"
 
 namespace tobz::sim {
 namespace {
 
-constexpr unsigned ram_end = 0xC000;
+constexpr unsigned ram_end = target::ram_end;
 
 // A program's source given where its image belongs: the one mistake worth a hint.
 bool is_source_name(std::string_view path) {

@@ -8,19 +8,20 @@
 
 #include "sim/font.h"
 #include "sim/hex.h"
+#include "target/memory_map.h"
 
 namespace tobz::sim {
 
 namespace {
 
-constexpr std::uint16_t system_byte_address = 0x790D;
-constexpr std::uint16_t rom_window = 0xC000;
-constexpr std::uint16_t rom_model_query = 0xBFD0;
-constexpr std::uint16_t rom_fill_cells = 0xBFEE;
-constexpr std::uint16_t rom_key_down = 0xBE53;
-constexpr std::uint16_t rom_key_char = 0xBE56;
-constexpr std::uint16_t rom_key_wait = 0xBCFD;
-constexpr std::uint16_t model_codes = 0x0378;  // the CommonModule's 00 01 02
+using target::model_codes;  // the CommonModule's 00 01 02
+using target::rom_fill_cells;
+using target::rom_key_char;
+using target::rom_key_down;
+using target::rom_key_wait;
+using target::rom_model_query;
+using target::rom_window;
+constexpr std::uint16_t system_byte_address = target::system_byte;
 
 Z80EX_BYTE mem_read(Z80EX_CONTEXT*, Z80EX_WORD addr, int m1, void* self) {
     return static_cast<Machine*>(self)->on_mem_read(addr, m1 != 0);
@@ -40,27 +41,29 @@ Z80EX_BYTE int_read(Z80EX_CONTEXT*, void*) {
 
 bool port_of_machine(std::uint8_t model, std::uint8_t port) {
     switch (port) {
-        case 0x10:
-        case 0x11:
-        case 0x13:
-        case 0x18:
-        case 0x19:
-        case 0x1F:
+        case target::port_key_lines:
+        case target::port_key_select:
+        case target::port_key_extra:
+        case target::port_speaker:
+        case target::port_rom_bank:
+        case target::port_break:
             return true;
-        case 0x67:
-            return model == 2;
+        case target::port_power:
+            return model == target::model_with_power_port;
         default:
             return false;  // the display's ports are the Display's to claim
     }
 }
 
 int font_bank_of(const MachineConfig& config) {
-    const int home = config.model == 0 ? 1 : 4;
+    const int home =
+        config.model == target::model_split ? target::font_bank_model0 : target::font_bank_others;
     switch (config.font) {
         case FontPlacement::model_default:
             return home;
         case FontPlacement::other_bank:
-            return home == 1 ? 4 : 1;
+            return home == target::font_bank_model0 ? target::font_bank_others
+                                                    : target::font_bank_model0;
         case FontPlacement::none:
             return -1;
     }
@@ -98,7 +101,7 @@ void Machine::build_roms() {
     const int font_bank = font_bank_of(config_);
     if (font_bank < 0) return;
     const auto font = make_font();
-    std::copy(font.begin(), font.end(), roms_[font_bank].begin() + (font_glyphs - 0xC000));
+    std::copy(font.begin(), font.end(), roms_[font_bank].begin() + (font_glyphs - rom_window));
 }
 
 std::span<const std::uint8_t> Machine::rom(int bank) const {
@@ -257,14 +260,14 @@ std::uint8_t Machine::on_port_read(std::uint8_t port) {
     std::uint8_t value = 0xFF;
     bool known = true;
     switch (port) {
-        case 0x10:
-        case 0x13:
+        case target::port_key_lines:
+        case target::port_key_extra:
             value = keys_.matrix(port, key_line_, t);
             break;
-        case 0x19:
+        case target::port_rom_bank:
             value = bank_;
             break;
-        case 0x1F:
+        case target::port_break:
             value = keys_.break_set(t) ? 0x80 : 0x00;
             break;
         default:
@@ -278,21 +281,21 @@ std::uint8_t Machine::on_port_read(std::uint8_t port) {
 void Machine::on_port_write(std::uint8_t port, std::uint8_t value) {
     bool known = true;
     switch (port) {
-        case 0x11:
+        case target::port_key_select:
             key_line_ = value;
             break;
-        case 0x18: {
+        case target::port_speaker: {
             const bool high = (value & 0x80) != 0;
             if (high != speaker_high_ && config_.record_speaker)
                 speaker_.push_back({now_in_op(), high});
             speaker_high_ = high;
             break;
         }
-        case 0x19:
+        case target::port_rom_bank:
             select_bank(value);
             break;
         default:
-            if (port == 0x67 && config_.model == 2)
+            if (port == target::port_power && config_.model == target::model_with_power_port)
                 port67_ = value;
             else
                 known = display_.out(port, value, now_in_op());
@@ -305,13 +308,13 @@ std::uint8_t Machine::display_column(int logical_column) const {
 }
 
 std::uint8_t Machine::display_raw(int logical_column) const {
-    if (logical_column < 0 || logical_column >= 240) return 0;
+    if (logical_column < 0 || logical_column >= target::logical_columns) return 0;
     return display_.column_byte(logical_column);
 }
 
-std::array<std::uint8_t, 240> Machine::screen() const {
-    std::array<std::uint8_t, 240> columns{};
-    for (int i = 0; i < 240; ++i) columns[i] = display_column(i);
+std::array<std::uint8_t, target::logical_columns> Machine::screen() const {
+    std::array<std::uint8_t, target::logical_columns> columns{};
+    for (int i = 0; i < target::logical_columns; ++i) columns[i] = display_column(i);
     return columns;
 }
 
@@ -337,7 +340,7 @@ RunResult Machine::run_program(std::uint64_t tstate_limit) {
     set(Reg::SP, default_stack_top);
     z80ex_set_reg(cpu_->ctx, regIFF1, 1);
     z80ex_set_reg(cpu_->ctx, regIFF2, 1);
-    return call(0x0100, tstate_limit);
+    return call(target::load_address, tstate_limit);
 }
 
 // z80ex leaves HALT only for an interrupt or a reset; a reset that keeps every register lets a
@@ -472,7 +475,7 @@ bool Machine::model_query() {
     const std::uint8_t model = config_.model;
     const auto in_table = static_cast<std::uint16_t>(model_codes + model);
     ram_[model_cell] = model;
-    set(Reg::HL, model <= 2 && read(in_table) == model ? in_table : model_cell);
+    set(Reg::HL, model < target::known_models && read(in_table) == model ? in_table : model_cell);
     return true;
 }
 
@@ -508,14 +511,17 @@ bool Machine::fill_cells() {
     static const auto font = make_font();
     const std::uint8_t code = static_cast<std::uint8_t>(get(Reg::A));
     const int count = get(Reg::B);
-    int cell = get(Reg::D) * 24 + get(Reg::E);
+    constexpr int width = target::cell_columns;
+    int cell = get(Reg::D) * target::cells_per_line + get(Reg::E);
     for (int k = 0; k < count; ++k, ++cell) {
-        if (cell >= 48) continue;
-        for (int j = 0; j < 5; ++j) display_.put_column(5 * cell + j, font[5 * code + j]);
+        if (cell >= target::display_cells) continue;
+        for (int j = 0; j < width; ++j)
+            display_.put_column(width * cell + j, font[width * code + j]);
     }
     set(Reg::AF, 0x0000);
     set(Reg::BC, 0x0000);
-    set(Reg::DE, static_cast<std::uint16_t>(((cell / 24) << 8) | (cell % 24)));
+    set(Reg::DE, static_cast<std::uint16_t>(((cell / target::cells_per_line) << 8) |
+                                            (cell % target::cells_per_line)));
     set(Reg::HL, 0x0000);
     return true;
 }

@@ -62,7 +62,7 @@ inline constexpr std::uint16_t default_stack_top = 0xB000;  // SP at power-on an
 inline constexpr std::uint16_t model_cell = 0xBF00;         // 0xBFD0 points here for models > 2
 inline constexpr std::uint16_t rom_entry_area = 0xB000;     // 0xB000-0xBFFF: the ROM's entries
 inline constexpr int rom_banks = 8;
-inline constexpr std::uint16_t font_glyphs = 0xC000;  // glyph of code c at 0xC000 + 5c
+inline constexpr std::uint16_t font_glyphs = target::rom_window;  // glyph of code c at 0xC000 + 5c
 
 // Fixed cost of each ROM stand-in, from reaching the entry to being back at the caller.
 inline constexpr std::uint64_t cost_model_query = 60;   // 0xBFD0
@@ -103,7 +103,8 @@ class Machine {
 
     std::uint8_t display_column(int logical_column) const;  // 0..239, the visible byte (bits 0-6)
     std::uint8_t display_raw(int logical_column) const;     // as the controller holds it
-    std::array<std::uint8_t, 240> screen() const;           // display_column of every column
+    std::array<std::uint8_t, target::logical_columns> screen()
+        const;  // display_column of every column
     std::string screen_art() const;
     const Display& display() const { return display_; }
 
@@ -156,8 +157,8 @@ class Machine {
     MachineConfig config_;
     std::unique_ptr<Cpu> cpu_;
     std::array<std::uint8_t, 0x10000> ram_{};
-    std::vector<std::array<std::uint8_t, 0x4000>> roms_;
-    std::array<std::uint8_t, 0x4000> absent_bank_{};
+    std::vector<std::array<std::uint8_t, target::rom_bank_size>> roms_;
+    std::array<std::uint8_t, target::rom_bank_size> absent_bank_{};
     const std::uint8_t* window_;
     // Per page: what an opcode fetch there has to do besides reading.
     static constexpr std::uint8_t page_trap = 1;   // stand-in, sentinel or fault

@@ -11,31 +11,28 @@ constexpr std::uint8_t unlit[3] = {0xB8, 0xC4, 0x96};
 constexpr std::uint8_t lit[3] = {0x23, 0x2B, 0x1F};
 constexpr int margin = 3;  // in display pixels
 constexpr int line_gap = 2;
-// The glass leaves out every sixth physical column, so characters stand apart: 120 logical
-// columns take 143 places.
-constexpr int places = 143;
-int place_of(int x) {
-    return x + x / 5;
-}
+// The glass leaves out every sixth physical column, so characters stand apart.
+constexpr int places = target::glass_columns;
 }  // namespace
 
-Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale) {
+Picture render_picture(const ScreenColumns& columns, int scale) {
     Picture p;
     if (scale < 1) scale = 1;
     p.width = (places + 2 * margin) * scale;
-    p.height = (14 + line_gap + 2 * margin) * scale;
+    p.height = (target::view_rows + line_gap + 2 * margin) * scale;
     p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
     for (std::size_t i = 0; i < p.rgb.size(); i += 3)
         std::copy(ground, ground + 3, p.rgb.begin() + i);
     // Dots leave a one-pixel seam at larger scales, as the glass of a dot-matrix display does.
     const int dot = scale >= 3 ? scale - 1 : scale;
-    for (int line = 0; line < 2; ++line)
-        for (int x = 0; x < 120; ++x)
-            for (int row = 0; row < 7; ++row) {
-                const bool on = (columns[120 * line + x] >> row) & 1;
+    using target::line_columns, target::line_rows;
+    for (int line = 0; line < target::display_lines; ++line)
+        for (int x = 0; x < line_columns; ++x)
+            for (int row = 0; row < line_rows; ++row) {
+                const bool on = (columns[line_columns * line + x] >> row) & 1;
                 const std::uint8_t* colour = on ? lit : unlit;
-                const int left = (margin + place_of(x)) * scale;
-                const int top = (margin + 7 * line + row + line * line_gap) * scale;
+                const int left = (margin + target::physical_column(x)) * scale;
+                const int top = (margin + line_rows * line + row + line * line_gap) * scale;
                 for (int dy = 0; dy < dot; ++dy)
                     for (int dx = 0; dx < dot; ++dx) {
                         const std::size_t at =

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/display.h"
+
 namespace tobz::sim {
 
 inline constexpr int default_png_scale = 6;
@@ -17,7 +19,7 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
 };
-Picture render_picture(const std::array<std::uint8_t, 240>& columns, int scale);
+Picture render_picture(const ScreenColumns& columns, int scale);
 bool write_png(const std::string& path, const Picture& picture);
 
 }  // namespace tobz::sim

@@ -5,6 +5,8 @@
 #include <charconv>
 
 #include "fileio/text_lines.h"
+#include "output/listing_forms.h"
+#include "target/memory_map.h"
 
 namespace tobz::sim {
 namespace {
@@ -12,25 +14,6 @@ namespace {
 bool starts(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
-
-// Forms with an operand that makes them longer than one byte; everything else the compiler
-// writes is a one-byte instruction.
-struct SizedForm {
-    std::string_view prefix;
-    int size;
-};
-
-constexpr SizedForm sized_forms[] = {
-    {"call ", 3}, {"jp ", 3},     {"ld (#datap),hl", 4}, {"ld a,(#", 3},
-    {"ld (#", 3}, {"ld hl,#", 3}, {"ld a,#", 2},         {"ld h,#", 2},
-    {"add #", 2}, {"sub #", 2},   {"and #", 2},          {"or #", 2},
-};
-
-constexpr std::string_view one_byte_forms[] = {
-    "push af", "pop af", "ld h,a", "ld h,(hl)", "xor a",    "inc a",    "dec a",
-    "add h",   "sub h",  "and h",  "or h",      "add (hl)", "sub (hl)", "and (hl)",
-    "or (hl)", "or a",   "cp h",   "ld (de),a", "inc de",   "ret",      "inc SP",
-};
 
 // Numbers of the label forms line%d_top and line%d_last.
 bool line_label(std::string_view text, std::string_view suffix, int& number) {
@@ -54,10 +37,16 @@ int listing_line_size(std::string_view line) {
         return 1 + static_cast<int>(std::count(data.begin(), data.end(), ','));
     }
     text = text.substr(0, text.find(" ;"));
-    for (const auto& form : sized_forms)
+    for (const auto& form : listing_forms::operand_forms)
         if (starts(text, form.prefix)) return form.size;
-    for (const auto form : one_byte_forms)
-        if (text == form) return 1;
+    for (const auto& alu : listing_forms::alu_forms) {
+        if (!starts(text, alu.mnemonic)) continue;
+        const std::string_view operand = text.substr(alu.mnemonic.size());
+        if (operand == listing_forms::alu_h || operand == listing_forms::alu_hl) return 1;
+        if (starts(operand, listing_forms::alu_n)) return listing_forms::alu_n_size;
+    }
+    for (const auto& form : listing_forms::one_byte_forms)
+        if (text == form.text) return 1;
     return -1;
 }
 
@@ -65,7 +54,7 @@ int listing_line_size(std::string_view line) {
 struct SourceMap::Walk {
     explicit Walk(SourceMap& m) : map(m) {}
     SourceMap& map;
-    unsigned address = 0x0100;
+    unsigned address = target::load_address;
     std::string last_comment;
     bool sized = false;
 
@@ -81,7 +70,7 @@ struct SourceMap::Walk {
         const std::string_view n = line.substr(7);
         std::from_chars(n.data(), n.data() + n.size(), bytes);
         sized = true;
-        return 0x0100 + bytes == address
+        return target::load_address + bytes == address
                    ? ""
                    : "the listing's size line disagrees with its instructions";
     }

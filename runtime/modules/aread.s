@@ -5,6 +5,7 @@
 ;;         first byte of vstack to its last
 ;;   uses: AF, HL; keeps DE
 	.area _MODULE
+	.include "target.inc"
 	.globl vstack_ptr, vstack
 
 aread:
@@ -14,7 +15,7 @@ aread:
 	ld a,l
 	cp #<vstack		; the low byte alone identifies the first slot
 	jr nz,aread_down
-	ld hl,#vstack+128	; one past the end, so the step below lands on the last
+	ld hl,#vstack+VSTACK_SIZE	; one past the end, so the step below lands on the last
 aread_down:
 	dec hl
 	ld (vstack_ptr),hl

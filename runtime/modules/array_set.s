@@ -4,6 +4,7 @@
 ;;   out:  elements A .. A + n - 1 hold the bytes; returns behind the block
 ;;   uses: AF, B, DE; HL comes back unchanged
 	.area _MODULE
+	.include "inline.inc"
 	.globl array_area
 
 array_set:
@@ -15,9 +16,7 @@ array_set:
 	add hl,de
 	ex de,hl		; DE = first element
 	pop hl
-	ld b,(hl)
-	inc b			; count 0xFF gives B = 0: 256 passes
-	inc hl
+	take_count
 array_set_loop:
 	ld a,(hl)
 	inc hl

@@ -7,6 +7,8 @@
 ;;         window whose pattern bit is 0 are cleared; other pixels stay
 ;;   uses: AF, BC, DE, HL
 	.area _MODULE
+	.include "target.inc"
+	.include "columns.inc"
 	.globl graph_x, shift_pattern, read_column, lcd_address
 
 cos:
@@ -25,26 +27,9 @@ cos_column:
 	push bc
 	push hl
 	ld a,e
-	cp #120
+	cp #LINE_COLUMNS
 	jr nc,cos_next		; past the right edge: nothing to draw
-	push af
-	call read_column
-	and l
-	ld l,a
-	pop af
-	call lcd_address	; the reads moved the display's address
-	ld b,l
-	out (c),b
-	ld a,e
-	add a,#120		; the same column in line 1
-	push af
-	call read_column
-	and h
-	ld h,a
-	pop af
-	call lcd_address
-	ld b,h
-	out (c),b
+	merge_columns and
 	inc e
 cos_next:
 	pop hl

@@ -4,13 +4,12 @@
 ;;   out:  returns behind the block; HL comes back unchanged
 ;;   uses: AF, BC, alternate AF (put_column)
 	.area _MODULE
+	.include "inline.inc"
 	.globl put_column
 
 deg:
 	ex (sp),hl		; HL at the count byte
-	ld b,(hl)
-	inc b			; 0xFF gives B = 0: 256 columns
-	inc hl
+	take_count
 deg_loop:
 	ld a,(hl)
 	inc hl

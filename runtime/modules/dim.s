@@ -5,6 +5,7 @@
 ;;         first; the byte stored there (the 129th push overwrites the oldest)
 ;;   uses: HL (AF comes back as it went in)
 	.area _MODULE
+	.include "target.inc"
 	.globl vstack_ptr, vstack
 
 dim:
@@ -12,7 +13,7 @@ dim:
 	ld hl,(vstack_ptr)
 	inc hl
 	ld a,l
-	cp #<(vstack+128)	; one past the end; the low byte is enough
+	cp #<(vstack+VSTACK_SIZE)	; one past the end; the low byte is enough
 	jr nz,dim_store
 	ld hl,#vstack
 dim_store:

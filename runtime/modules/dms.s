@@ -4,13 +4,12 @@
 ;;   out:  returns behind the block; HL comes back unchanged
 ;;   uses: AF, BC, DE (play_notes)
 	.area _MODULE
+	.include "inline.inc"
 	.globl play_notes
 
 dms:
 	ex (sp),hl
-	ld b,(hl)
-	inc b			; 0 stands for 256, as play_notes counts it
-	inc hl
+	take_count
 	call play_notes		; leaves HL behind the last character
 	ex (sp),hl
 	ret

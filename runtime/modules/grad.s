@@ -6,40 +6,24 @@
 ;;         beyond are skipped; returns behind the block, HL unchanged
 ;;   uses: AF, BC, DE
 	.area _MODULE
+	.include "inline.inc"
+	.include "target.inc"
+	.include "columns.inc"
 	.globl graph_x, shift_pattern, read_column, lcd_address
 
 grad:
 	ex (sp),hl		; HL at the count byte
 	ld de,(graph_x)		; E = x, D = y (the two cells are one word)
-	ld b,(hl)
-	inc b			; 0xFF gives B = 0: 256 patterns
-	inc hl
+	take_count
 grad_pattern:
 	ld a,(hl)
 	push bc
 	push hl
 	call shift_pattern	; L = part in line 0, H = part in line 1
 	ld a,e
-	cp #120
+	cp #LINE_COLUMNS
 	jr nc,grad_next		; past the right edge: pass the data over
-	push af
-	call read_column
-	or l
-	ld l,a
-	pop af
-	call lcd_address	; the reads moved the display's address
-	ld b,l
-	out (c),b
-	ld a,e
-	add a,#120		; the same column in line 1
-	push af
-	call read_column
-	or h
-	ld h,a
-	pop af
-	call lcd_address
-	ld b,h
-	out (c),b
+	merge_columns or
 	inc e
 grad_next:
 	pop hl

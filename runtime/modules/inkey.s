@@ -12,16 +12,17 @@
 ;; each entry at four bytes.
 	.area _MODULE
 	.globl end_prog
-	.include "rom.inc"
+	.include "target.inc"
+	.include "keys.inc"
 
 inkey:
 	push de
-	call rom_key_down
+	call ROM_KEY_DOWN
 	pop de
 	jr c,inkey_down
 	ld a,#0x08		; no key the ROM knows: look at the one on port 0x13
-	out (0x11),a
-	in a,(0x13)
+	out (P_KEY_SELECT),a
+	in a,(P_KEY_EXTRA)
 	and #0x01		; the same bit that INT takes last
 	ret z
 inkey_16:
@@ -62,10 +63,4 @@ inkey_down:
 	ld b,#18
 	cp #0x1C
 	jr z,inkey_value
-	push de			; anything else: the ROM's character code
-	call rom_key_char
-	pop de
-	cp #0x60
-	ret c
-	sub #0x20		; lower case up, and everything above with it
-	ret
+	rom_character		; anything else: the ROM's character code

@@ -10,11 +10,12 @@
 ;; the value counted up in B between them, entries sorted by value.
 	.area _MODULE
 	.globl end_prog
-	.include "rom.inc"
+	.include "target.inc"
+	.include "keys.inc"
 
 input:
 	push de
-	call rom_key_wait
+	call ROM_KEY_WAIT
 	pop de
 	cp #0x52
 	jp z,end_prog
@@ -58,13 +59,7 @@ input:
 	ld b,#20
 	cp #0xBC
 	jr z,input_value
-	push de			; anything else: the ROM's character code
-	call rom_key_char
-	pop de
-	cp #0x60
-	ret c
-	sub #0x20		; lower case up, and everything above with it
-	ret
+	rom_character		; anything else: the ROM's character code
 input_value:
 	ld a,b
 	ret

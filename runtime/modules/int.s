@@ -11,26 +11,38 @@
 ;; the first bit taken ends up as bit 7. short_delay gives the matrix time
 ;; to settle after each line select and changes only B.
 	.area _MODULE
+	.include "target.inc"
 	.globl end_prog, short_delay
 
+	; A = the bits of matrix line LINE, once they have settled.
+	.macro	read_line line
+	ld a,#line
+	out (P_KEY_SELECT),a
+	call short_delay
+	in a,(P_KEY_LINES)
+	.endm
+
+	; Bit 4 of A into C from the right.
+	.macro	take_bit4
+	rlca
+	rlca
+	rlca
+	rlca
+	rl c			; bit 4
+	.endm
+
 int:
-	in a,(0x1F)
+	in a,(P_BREAK)
 	rlca
 	jp c,end_prog
 	ld c,#0
-	ld a,#0x40
-	out (0x11),a
-	call short_delay
-	in a,(0x10)
+	read_line 0x40
 	ld l,a			; its bit 3 is taken fifth
 	rlca
 	rlca
 	rlca
 	rl c			; bit 5
-	ld a,#0x10
-	out (0x11),a
-	call short_delay
-	in a,(0x10)
+	read_line 0x10
 	ld h,a
 	rrca
 	rrca
@@ -40,16 +52,9 @@ int:
 	ld a,h
 	rlca
 	rl c			; bit 7
-	ld a,#0x08
-	out (0x11),a
-	call short_delay
-	in a,(0x10)
-	rlca
-	rlca
-	rlca
-	rlca
-	rl c			; bit 4
-	in a,(0x13)		; still under line 0x08; its bit 0 is taken last
+	read_line 0x08
+	take_bit4
+	in a,(P_KEY_EXTRA)		; still under line 0x08; its bit 0 is taken last
 	ld h,a
 	ld a,l
 	rrca
@@ -57,24 +62,10 @@ int:
 	rrca
 	rrca
 	rl c			; bit 3 of line 0x40
-	ld a,#0x20
-	out (0x11),a
-	call short_delay
-	in a,(0x10)
-	rlca
-	rlca
-	rlca
-	rlca
-	rl c			; bit 4
-	ld a,#0x80
-	out (0x11),a
-	call short_delay
-	in a,(0x10)
-	rlca
-	rlca
-	rlca
-	rlca
-	rl c			; bit 4
+	read_line 0x20
+	take_bit4
+	read_line 0x80
+	take_bit4
 	ld a,h
 	rrca			; port 0x13 bit 0 into the carry
 	ld a,c

@@ -5,11 +5,11 @@
 ;;         tested only when a key is down
 	.area _MODULE
 	.globl wait_units
-	.include "rom.inc"
+	.include "target.inc"
 
 pause:
 	ld c,a			; the ROM keeps C
-	call rom_key_down
+	call ROM_KEY_DOWN
 	ret nc
 	ld a,c
 	jp wait_units

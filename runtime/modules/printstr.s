@@ -4,13 +4,12 @@
 ;;   out:  returns behind the block; HL comes back unchanged
 ;;   uses: AF, BC, DE, alternate AF (put_char)
 	.area _MODULE
+	.include "inline.inc"
 	.globl put_char
 
 printstr:
 	ex (sp),hl		; HL at the count byte
-	ld b,(hl)
-	inc b			; 0xFF gives B = 0: 256 characters
-	inc hl
+	take_count
 printstr_char:
 	ld a,(hl)
 	inc hl

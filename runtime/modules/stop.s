@@ -5,13 +5,13 @@
 ;;   uses: AF and what the ROM uses
 	.area _MODULE
 	.globl end_prog
-	.include "rom.inc"
+	.include "target.inc"
 
 stop:
-	call rom_key_down	; a key already held does not count
+	call ROM_KEY_DOWN	; a key already held does not count
 	jr c,stop
 stop_press:
-	call rom_key_down
+	call ROM_KEY_DOWN
 	jr nc,stop_press
 	cp #0x52
 	ret nz

@@ -3,6 +3,7 @@
 ;;   in:   A = x, H = y; outside 120 x 14 nothing changes
 ;;   uses: AF, BC, HL
 	.area _MODULE
+	.include "columns.inc"
 	.globl pixel_address, read_column, lcd_address
 
 troff:
@@ -13,12 +14,5 @@ troff:
 	cpl
 	ld h,a
 	ld a,b
-	push af
-	call read_column
-	and h
-	ld h,a
-	pop af
-	call lcd_address	; the reads moved the display's address
-	ld b,h
-	out (c),b
+	merge_column and, h
 	ret

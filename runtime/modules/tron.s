@@ -3,17 +3,11 @@
 ;;   in:   A = x, H = y; outside 120 x 14 nothing changes
 ;;   uses: AF, BC, HL
 	.area _MODULE
+	.include "columns.inc"
 	.globl pixel_address, read_column, lcd_address
 
 tron:
 	call pixel_address	; A = column, H = mask
 	ret nc
-	push af
-	call read_column
-	or h
-	ld h,a
-	pop af
-	call lcd_address	; the reads moved the display's address
-	ld b,h
-	out (c),b
+	merge_column or, h
 	ret

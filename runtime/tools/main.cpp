@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// tobz_runtime_gen: assembles the CommonModule and the 40 RuntimeModules with sdasz80/sdldz80,
-// checks them against target_map.h and module_table.h, and writes the byte tables that the
-// compiler embeds. On any problem it prints every one it found and exits with status 1, so the
-// build stops before a wrong runtime can reach the compiler.
+// tobz_runtime_gen: assembles the CommonModule and the RuntimeModules with sdasz80/sdldz80,
+// checks them against target/memory_map.h and target/modules.h, and writes the byte tables that
+// the compiler embeds. Before assembling it writes target.inc, the machine's facts as equates,
+// into the work folder, where the sources' `.include "target.inc"` finds it. On any problem it
+// prints every one it found and exits with status 1, so the build stops before a wrong runtime can
+// reach the compiler.
 //
 //   tobz_runtime_gen --sdas PATH --sdld PATH --common FILE.s --modules DIR --work DIR --out FILE
 #include <cstdio>
@@ -14,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/module_table.h"
-#include "runtime/target_map.h"
 #include "runtime/tools/runtime_checks.h"
 #include "runtime/tools/table_writer.h"
 #include "runtime/tools/toolchain.h"
+#include "target/memory_map.h"
+#include "target/modules.h"
 
 namespace fs = std::filesystem;
 using namespace tobz::runtime_gen;
@@ -65,6 +67,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     if (!complete) {
         return std::nullopt;
     }
+    options.tools.includes = options.work;  // where target.inc is written
     return options;
 }
 
@@ -123,7 +126,7 @@ LinkOutput link_module_at(const Options& options, const fs::path& common_object,
 }
 
 ModuleBuild build_module(const Options& options, const CommonBuild& common,
-                         const tobz::runtime::ModuleSpec& spec) {
+                         const tobz::target::ModuleSpec& spec) {
     ModuleBuild result;
     const auto file = options.modules / (std::string{spec.name} + ".s");
     if (!fs::exists(file)) {
@@ -156,7 +159,7 @@ ModuleBuild build_module(const Options& options, const CommonBuild& common,
 // A stray source would otherwise be silently left out of the compiler.
 Problems unknown_module_files(const fs::path& directory) {
     std::set<std::string, std::less<>> known;
-    for (const auto& spec : tobz::runtime::module_specs) {
+    for (const auto& spec : tobz::target::module_specs) {
         known.emplace(spec.name);
     }
     Problems problems;
@@ -164,7 +167,7 @@ Problems unknown_module_files(const fs::path& directory) {
     for (const auto& entry : fs::directory_iterator(directory, error)) {
         const auto& path = entry.path();
         if (path.extension() == ".s" && !known.contains(path.stem().string())) {
-            problems.push_back(file_problem(path, "is not a module of module_table.h"));
+            problems.push_back(file_problem(path, "is not a module of target/modules.h"));
         }
     }
     if (error) {
@@ -202,12 +205,15 @@ int main(int argc, char** argv) {
     fs::create_directories(options->work, error);
     fs::create_directories(options->out.parent_path(), error);
     fs::remove(options->out, error);
+    if (!write_text(options->work / "target.inc", generate_equates_include())) {
+        return report({file_problem(options->work / "target.inc", "cannot write")});
+    }
 
     auto common = build_common(*options);
     Problems problems = common.problems;
     append(problems, unknown_module_files(options->modules));
     std::vector<ModuleBytes> modules;
-    for (const auto& spec : tobz::runtime::module_specs) {
+    for (const auto& spec : tobz::target::module_specs) {
         if (common.object.empty() || !fs::exists(common.object)) {
             break;  // modules link against the CommonModule's object
         }

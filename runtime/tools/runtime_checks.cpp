@@ -13,11 +13,16 @@ namespace {
 constexpr std::uint32_t common_first = target::load_address;
 constexpr std::uint32_t common_end = target::load_address + target::common_module_size;
 
-// The seven bytes that init_runtime hands to the model query (HL = 0x0374): the ROM reads them
-// as a small program, and the last three are the model codes it picks from.
-constexpr std::uint32_t model_query_bytes_at = 0x0374;
-constexpr std::array<std::uint8_t, 7> model_query_bytes = {0xF8, 0xD3, 0x50, 0xC9,
-                                                           0x00, 0x01, 0x02};
+std::string common_block() {
+    return fileio::hex_number(common_first, 4) + "-" + fileio::hex_number(common_end - 1, 4);
+}
+
+// The seven bytes that init_runtime hands to the model query: the ROM reads them as a small
+// program, and the last three are the model codes it picks from.
+constexpr std::uint32_t model_query_bytes_at = target::model_query_bytes;
+// 0xF8 is the closing command of model 1, D3 and C9 are `out (n),a` and `ret`.
+constexpr std::array<std::uint8_t, 7> model_query_bytes = {
+    0xF8, 0xD3, target::port_lcd1_command, 0xC9, 0x00, 0x01, 0x02};
 
 std::string describe(const AddressRange& range) {
     const auto count = range.end - range.first;
@@ -45,20 +50,21 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
     for (const auto& run : runs) {
         count += run.end - run.first;
         if (run.end <= common_first || run.first >= common_end) {
-            problems.push_back(file + ": bytes outside the CommonModule block 0x0100-0x0690 at " +
-                               describe(run));
+            problems.push_back(file + ": bytes outside the CommonModule block " + common_block() +
+                               " at " + describe(run));
             continue;
         }
         if (run.first < common_first) {
-            problems.push_back(file + ": bytes below 0x0100 at " +
-                               describe({run.first, common_first}));
+            problems.push_back(file + ": bytes below " + fileio::hex_number(common_first, 4) +
+                               " at " + describe({run.first, common_first}));
         }
         if (run.first > expected) {
             problems.push_back(file + ": hole without bytes at " + describe({expected, run.first}) +
                                "; a .ds reserves no image bytes, use .db");
         }
         if (run.end > common_end) {
-            problems.push_back(file + ": the CommonModule runs past 0x0690, up to " +
+            problems.push_back(file + ": the CommonModule runs past " +
+                               fileio::hex_number(common_end - 1, 4) + ", up to " +
                                describe({common_end, run.end}));
         }
         expected = std::max(expected, std::min(run.end, common_end));
@@ -73,8 +79,8 @@ void check_common_extent(const std::string& file, const MemoryImage& image, Prob
     }
     if (!problems.empty()) {
         problems.push_back(file + ": the CommonModule must be exactly " +
-                           std::to_string(target::common_module_size) +
-                           " bytes at 0x0100-0x0690; its link holds " + std::to_string(count) +
+                           std::to_string(target::common_module_size) + " bytes at " +
+                           common_block() + "; its link holds " + std::to_string(count) +
                            " bytes over " + describe({runs.front().first, runs.back().end}));
     }
 }
@@ -92,7 +98,7 @@ void check_bindings(const std::string& file, const SymbolMap& symbols,
         if (found->second != binding.address) {
             problems.push_back(file + ": " + std::string{binding.name} + " is at " +
                                fileio::hex_number(found->second, 4) +
-                               ", target_map.h binds it to " +
+                               ", target/memory_map.h binds it to " +
                                fileio::hex_number(binding.address, 4));
         }
     }
@@ -115,9 +121,11 @@ void check_model_query_bytes(const std::string& file, const MemoryImage& image,
         }
         wanted += fileio::hex_digits(b, 2);
     }
-    problems.push_back(file + ": the bytes at 0x0374-0x037A are " +
-                       describe_bytes(image, model_query_bytes_at, model_query_bytes.size()) +
-                       ", the model query needs " + wanted);
+    problems.push_back(
+        file + ": the bytes at " + fileio::hex_number(model_query_bytes_at, 4) + "-" +
+        fileio::hex_number(model_query_bytes_at + model_query_bytes.size() - 1, 4) + " are " +
+        describe_bytes(image, model_query_bytes_at, model_query_bytes.size()) +
+        ", the model query needs " + wanted);
 }
 
 struct ModuleBlock {
@@ -228,7 +236,7 @@ ModuleResult check_module(const std::string& file, std::uint16_t expected_length
     }
     if (at_first.bytes.size() != expected_length) {
         result.problems.push_back(file + ": assembles to " + std::to_string(at_first.bytes.size()) +
-                                  " bytes, module_table.h gives it " +
+                                  " bytes, target/modules.h gives it " +
                                   std::to_string(expected_length));
     }
     const auto moved = position_dependence(file, first, at_first.bytes, second, at_second.bytes);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/target_map.h"
 #include "runtime/tools/memory_image.h"
 #include "runtime/tools/symbol_file.h"
+#include "target/memory_map.h"
 
 namespace tobz::runtime_gen {
 

@@ -24,26 +24,9 @@ std::string quoted(const std::filesystem::path& path) {
     return result + "'";
 }
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-CommandResult run_command(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        result.output = "cannot run: " + command;
-        return result;
-    }
-    char buffer[512];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.output.append(buffer, count);
-    }
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+// The tools' diagnostics go to either stream; both count.
+CommandResult run_tool(const std::string& command) {
+    return run_command(command + " 2>&1");
 }
 
 std::string diagnostic(const CommandResult& run, const std::string& tool) {
@@ -68,13 +51,31 @@ std::filesystem::path with_suffix(std::filesystem::path stem, const char* suffix
 
 }  // namespace
 
+CommandResult run_command(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        result.output = "cannot run: " + command;
+        return result;
+    }
+    char buffer[512];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, count);
+    }
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
 std::string assemble(const Toolchain& tools, const std::filesystem::path& source,
                      const std::filesystem::path& object) {
     std::error_code ignored;
     std::filesystem::remove(object, ignored);
     // No -g: a symbol that is neither defined nor declared .globl is an assembly error.
-    const auto run =
-        run_command(quoted(tools.assembler) + " -plosw " + quoted(object) + " " + quoted(source));
+    std::string command = quoted(tools.assembler) + " -plosw";
+    if (!tools.includes.empty()) command += " -I" + quoted(tools.includes);
+    const auto run = run_tool(command + " " + quoted(object) + " " + quoted(source));
     auto text = diagnostic(run, "sdasz80");
     if (text.empty() && !std::filesystem::exists(object)) {
         text = "sdasz80 wrote no object file";
@@ -100,7 +101,7 @@ LinkOutput link(const Toolchain& tools, const std::vector<std::filesystem::path>
     for (const auto& object : objects) {
         command.append(" ").append(quoted(object));
     }
-    result.error = diagnostic(run_command(command), "sdldz80");
+    result.error = diagnostic(run_tool(command), "sdldz80");
     if (!result.error.empty()) {
         return result;
     }

@@ -15,6 +15,7 @@ namespace tobz::runtime_gen {
 struct Toolchain {
     std::filesystem::path assembler;  // sdasz80
     std::filesystem::path linker;     // sdldz80
+    std::filesystem::path includes;   // searched by .include after the source's own folder
 };
 
 struct AreaBase {
@@ -27,6 +28,14 @@ struct LinkOutput {
     SymbolMap symbols;
     std::string error;  // empty on success; otherwise the tool's own words
 };
+
+struct CommandResult {
+    int status = -1;  // the exit status; -1 when the command could not run or did not exit
+    std::string output;
+};
+
+// Runs a shell command and collects what it writes to standard output.
+CommandResult run_command(const std::string& command);
 
 // Assembles source into object (a .rel); returns the diagnostic text, empty on success.
 std::string assemble(const Toolchain& tools, const std::filesystem::path& source,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/routine_ids.h"
+#include "sim/source_map.h"
 #include "tests/codegen/test_support.h"
 
 namespace tobz {
@@ -83,6 +84,17 @@ TEST(Emitter, EveryFormWritesItsBytesAndItsListingLine) {
         ASSERT_EQ(emit(compilation, row.instruction), 0) << row.what;
         EXPECT_EQ(hex_bytes(prepared.user_bytes()), row.bytes) << row.what;
         EXPECT_EQ(compilation.listing.text().substr(listing_before), row.line) << row.what;
+    }
+}
+
+// The simulator sizes listing lines by its own reading of these forms (--summary, --profile): each
+// line must come out as long as the bytes it stands for, pending address bytes included.
+TEST(Emitter, TheSimulatorSizesEveryFormAsItsBytes) {
+    for (const FormCase& row : form_cases()) {
+        std::string_view line = row.instruction.listing_line();
+        line.remove_suffix(1);  // the newline
+        const int bytes = static_cast<int>(std::string_view(row.bytes).size() + 1) / 3;
+        EXPECT_EQ(sim::listing_line_size(line), bytes) << row.what;
     }
 }
 

@@ -10,8 +10,8 @@
 #include "codegen/emitter.h"
 #include "codegen/module_linker.h"
 #include "codegen/statement_compiler.h"
-#include "runtime/module_table.h"
 #include "scanner/compile_error.h"
+#include "target/modules.h"
 #include "tests/codegen/test_support.h"
 
 namespace tobz {
@@ -55,7 +55,7 @@ class LinkerTest : public testing::Test {
 };
 
 std::uint16_t module_length(int id) {
-    return runtime::module_specs[id - 1].length;
+    return target::module_specs[id - 1].length;
 }
 
 TEST_F(LinkerTest, EachModuleOnceInFirstCallOrderAndEveryCallPatched) {

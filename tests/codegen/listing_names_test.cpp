@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "runtime/module_table.h"
+#include "target/modules.h"
 
 namespace tobz {
 namespace {
@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoutineName, ModulesInIdOrderMatchTheModuleTable) {
     EXPECT_STREQ(routine_name(0), "?");
-    for (int id = 1; id <= 40; ++id) {
+    for (int id = 1; id <= target::module_count; ++id) {
         EXPECT_EQ(std::string(routine_name(static_cast<RoutineId>(id))),
-                  runtime::module_specs[id - 1].name)
+                  target::module_specs[id - 1].name)
             << "id " << id;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "codegen/code_image.h"
 #include "scanner/compile_error.h"
+#include "target/modules.h"
 
 namespace tobz {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(SymbolTableTest, EveryKeyTheDialectCanFormHasASlot) {
             ASSERT_EQ(symbols.define_symbol(key, address++, image), 0) << sigil << second;
         }
     }
-    for (int id = 1; id <= 40; ++id) {
+    for (int id = 1; id <= target::module_count; ++id) {
         ASSERT_EQ(symbols.define_symbol(module_key(static_cast<RoutineId>(id)), address++, image),
                   0);
     }

@@ -6,7 +6,7 @@
 
 #include "codegen/expression_compiler.h"
 #include "codegen/statement_compiler.h"
-#include "runtime/module_table.h"
+#include "target/modules.h"
 
 namespace tobz::testing_support {
 
@@ -19,17 +19,17 @@ struct FakeRuntime {
         }
         std::size_t at = 0;
         modules[0] = {nullptr, 0};
-        for (std::size_t id = 1; id <= 40; ++id) {
-            const std::uint16_t length = runtime::module_specs[id - 1].length;
+        for (std::size_t id = 1; id <= target::module_count; ++id) {
+            const std::uint16_t length = target::module_specs[id - 1].length;
             for (std::uint16_t i = 0; i < length; ++i)
                 module_bytes[at + i] = static_cast<std::uint8_t>(id);
             modules[id] = {&module_bytes[at], length};
             at += length;
         }
     }
-    std::array<std::uint8_t, 1425> common{};
+    std::array<std::uint8_t, target::common_module_size> common{};
     std::array<std::uint8_t, 1024> module_bytes{};
-    std::array<runtime::ModuleBlock, 41> modules{};
+    std::array<runtime::ModuleBlock, target::module_count + 1> modules{};
 };
 
 }  // namespace

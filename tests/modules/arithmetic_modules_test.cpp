@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "tests/support/program_run.h"
 
 namespace tobz::test {

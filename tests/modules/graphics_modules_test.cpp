@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "tests/support/program_run.h"
 
 namespace tobz::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "tests/support/program_run.h"
 
 namespace tobz::test {

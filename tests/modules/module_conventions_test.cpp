@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/module_table.h"
 #include "runtime/runtime_tables.h"
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
+#include "target/modules.h"
 #include "tests/support/program_run.h"
 
 namespace tobz::test {
@@ -85,9 +85,9 @@ class PrefixWatch : public sim::Machine::Observer {
 };
 
 TEST(ModuleConventions, TheTableCoversEveryModule) {
-    ASSERT_EQ(std::size(setups), std::size(runtime::module_specs));
+    ASSERT_EQ(std::size(setups), std::size(target::module_specs));
     for (std::size_t i = 0; i < std::size(setups); ++i)
-        EXPECT_EQ(setups[i].name, runtime::module_specs[i].name);
+        EXPECT_EQ(setups[i].name, target::module_specs[i].name);
 }
 
 TEST(ModuleConventions, EachModuleReturnsBalancedWithoutIndexRegisters) {
@@ -101,7 +101,7 @@ TEST(ModuleConventions, EachModuleReturnsBalancedWithoutIndexRegisters) {
             m->keys().hold_key(0x41, now + 2'000, now + 4'000);
             m->keys().rewind_presses();
         }
-        PrefixWatch watch(*m, runtime::module_specs[i].length);
+        PrefixWatch watch(*m, target::module_specs[i].length);
         m->set_observer(&watch);
         m->set(sim::Reg::A, s.a);
         m->set(sim::Reg::H, s.h);

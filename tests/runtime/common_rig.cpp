@@ -6,8 +6,8 @@
 #include <span>
 
 #include "runtime/runtime_tables.h"
-#include "runtime/target_map.h"
 #include "sim/font.h"
+#include "target/memory_map.h"
 
 namespace tobz::common_test {
 

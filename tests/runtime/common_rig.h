@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A simulated machine with the CommonModule loaded at 0x0100, for calling its routines one at a
-// time. Routine and cell addresses come from target_map.h by name, so a test reads
+// time. Routine and cell addresses come from target/memory_map.h by name, so a test reads
 // rig.call("put_char") rather than a number.
 #pragma once
 

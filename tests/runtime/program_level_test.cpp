@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
 #include "tests/runtime/common_rig.h"
 
 namespace tobz::common_test {

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/module_table.h"
-#include "runtime/target_map.h"
+#include "runtime/tools/toolchain.h"
+#include "target/equates.h"
+#include "target/memory_map.h"
+#include "target/modules.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ struct ScratchRuntime {
         for (std::uint32_t i = 0; i < sizeof query; ++i) {
             common[0x0374 - common_first + i] = query[i];
         }
-        for (const auto& spec : tobz::runtime::module_specs) {
+        for (const auto& spec : tobz::target::module_specs) {
             modules[std::string{spec.name}] = "\t.area _MODULE\n" + filler(spec.length);
         }
     }
@@ -109,17 +111,9 @@ GeneratorRun run_generator(const ScratchRuntime& runtime, const std::string& nam
                                 "' --sdld '" TOBZ_SDLDZ80
                                 "' --common common.s --modules modules --work work --out '" +
                                 run.out.string() + "' 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.errors.append(buffer, count);
-    }
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto result = tobz::runtime_gen::run_command(command);
+    run.status = result.status;
+    run.errors = result.output;
     return run;
 }
 
@@ -144,6 +138,28 @@ TEST(PipelineGenerator, AcceptsARuntimeThatFitsTheMapAndWritesItsBytes) {
         << source;
     EXPECT_NE(source.find("0xF8, 0xD3, 0x50, 0xC9, 0x00, 0x01, 0x02"), std::string::npos);
     EXPECT_NE(source.find("{module_wait, 3},\n};"), std::string::npos);
+    fs::remove_all(run.out.parent_path().parent_path());
+}
+
+// Every equate of target/equates.h reaches the sources through target.inc, with its value: the
+// CommonModule's first bytes are the low bytes of the equates, in their order.
+TEST(PipelineGenerator, SourcesNameTheMachinesFactsThroughTargetInc) {
+    ScratchRuntime runtime;
+    std::string expected = "common_module_size] = {";
+    std::uint32_t address = common_first;
+    for (const auto& equate : tobz::target::assembler_equates) {
+        const std::string name{equate.name};
+        runtime.replaced[address] = (address == common_first ? "\t.include \"target.inc\"\n" : "") +
+                                    std::string{"\t.db "} + name + " & 0xFF";
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X,", equate.value & 0xFFu);
+        expected += ((address - common_first) % 12 == 0 ? "\n    " : " ") + std::string{byte};
+        ++address;
+    }
+    const auto run = run_generator(runtime, "equates");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto source = read_text(run.out);
+    EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
     fs::remove_all(run.out.parent_path().parent_path());
 }
 
@@ -177,13 +193,13 @@ TEST_P(PipelineGeneratorRefuses, NamingTheFileAndTheFault) {
 const BrokenCase broken_cases[] = {
     {"module_too_long",
      [](ScratchRuntime& r) { r.modules["mul"] = "\t.area _MODULE\n" + filler(15); },
-     {"modules/mul.s: assembles to 15 bytes, module_table.h gives it 14"}},
+     {"modules/mul.s: assembles to 15 bytes, target/modules.h gives it 14"}},
     {"module_too_short",
      [](ScratchRuntime& r) { r.modules["beep"] = "\t.area _MODULE\n"; },
      {"modules/beep.s: linked at 0x8000, no bytes at its base"}},
     {"entry_moved",
      [](ScratchRuntime& r) { r.move_label("put_char", 0x03B1); },
-     {"common.s: put_char is at 0x03B1, target_map.h binds it to 0x03B0"}},
+     {"common.s: put_char is at 0x03B1, target/memory_map.h binds it to 0x03B0"}},
     {"entry_missing",
      [](ScratchRuntime& r) { r.drop_label("tone"); },
      {"common.s: binding label tone is missing"}},
@@ -235,7 +251,7 @@ const BrokenCase broken_cases[] = {
      {"modules/poke.s: sdldz80 exited with status", "Undefined Global 'put_colum'"}},
     {"stray_module_file",
      [](ScratchRuntime& r) { r.modules["sqr"] = "\t.area _MODULE\n\tret\n"; },
-     {"modules/sqr.s: is not a module of module_table.h"}},
+     {"modules/sqr.s: is not a module of target/modules.h"}},
     {"module_file_missing",
      [](ScratchRuntime& r) { r.modules.erase("rnd"); },
      {"modules/rnd.s: missing"}},

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "runtime/module_table.h"
 #include "runtime/runtime_tables.h"
-#include "runtime/target_map.h"
+#include "target/memory_map.h"
+#include "target/modules.h"
 
 namespace tobz::test {
 namespace {
@@ -20,7 +20,7 @@ std::unique_ptr<sim::Machine> make_machine(std::uint8_t model, sim::FontPlacemen
 
 int module_id(std::string_view name) {
     int id = 1;
-    for (const auto& spec : runtime::module_specs) {
+    for (const auto& spec : target::module_specs) {
         if (spec.name == name) return id;
         ++id;
     }
