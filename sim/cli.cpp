@@ -118,13 +118,13 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
         std::string text;
         fileio::InputError error;
         if (!fileio::read_whole_file(file, text))
-            return message = file + ": cannot open the key script", false;
-        if (!keys.parse(text, error)) return message = fileio::located(file, error), false;
+            return refuse(message, file + ": cannot open the key script");
+        if (!keys.parse(text, error)) return refuse(message, fileio::located(file, error));
     }
     for (const auto& line : o.key_lines) {
         fileio::InputError error;
         if (!keys.parse(line, error))
-            return message = "--key '" + line + "': " + error.message, false;
+            return refuse(message, "--key '" + line + "': " + error.message);
     }
     if (o.break_at) keys.set_break(*o.break_at);
     return true;
