@@ -3,6 +3,8 @@
 // characters must list what the option rows, the exit-status rows and the key table hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +82,11 @@ TEST(SimulatorDocs, TheOptionsTableListsEveryOptionRowWithItsRangeAndDefault) {
         }
     }
     EXPECT_EQ(documented, coded);
+    // A group added in another file must not take a name that is already in use.
+    std::set<std::string> names;
+    for (const auto group : option_groups())
+        for (const auto& option : group)
+            EXPECT_TRUE(names.insert(std::string(option.name)).second) << option.name;
 }
 
 TEST(SimulatorDocs, OneTableOfExitStatusesAndItIsTheCodes) {
