@@ -24,6 +24,7 @@
 #include "bench/program_generator.h"
 #include "bench/stats.h"
 #include "driver/compile_driver.h"
+#include "fileio/whole_file.h"
 #include "runtime/tools/memory_image.h"
 #include "target/memory_map.h"
 
@@ -93,13 +94,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return o;
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -162,8 +156,10 @@ std::size_t count_lines(const std::string& text) {
 }
 
 bool same_image(const fs::path& a, const fs::path& b) {
-    const auto first = tobz::runtime_gen::parse_intel_hex(read_text(a));
-    const auto second = tobz::runtime_gen::parse_intel_hex(read_text(b));
+    const auto first =
+        tobz::runtime_gen::parse_intel_hex(tobz::fileio::whole_file_text(a.string()));
+    const auto second =
+        tobz::runtime_gen::parse_intel_hex(tobz::fileio::whole_file_text(b.string()));
     if (!first.error.empty() || !second.error.empty()) {
         return false;
     }
@@ -184,7 +180,7 @@ long peak_rss_kib(const Options& o, const std::vector<std::string>& command) {
     if (run_process(launched, "/dev/null").status != 0) {
         return -1;
     }
-    return std::atol(read_text(report).c_str());
+    return std::atol(tobz::fileio::whole_file_text(report).c_str());
 }
 
 double time_in_process(const std::string& source) {

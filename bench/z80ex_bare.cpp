@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "fileio/whole_file.h"
 #include "runtime/tools/memory_image.h"
 #include "target/memory_map.h"
 
@@ -41,10 +42,7 @@ Z80EX_BYTE read_interrupt_vector(Z80EX_CONTEXT*, void*) {
 }
 
 bool load_image(const char* path, FlatMemory& memory) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto parsed = tobz::runtime_gen::parse_intel_hex(text.str());
+    const auto parsed = tobz::runtime_gen::parse_intel_hex(tobz::fileio::whole_file_text(path));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "z80ex_bare: %s: %s\n", path, parsed.error.c_str());
         return false;

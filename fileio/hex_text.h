@@ -8,10 +8,15 @@
 
 namespace tobz::fileio {
 
+enum class HexCase { upper, lower };  // messages and HEX files; the listing
+
 // Writes the low `digits` hex digits of value at `at`; returns the position after them.
-inline char* put_hex_digits(char* at, std::uint32_t value, int digits) {
-    constexpr char hex_digit[] = "0123456789ABCDEF";
-    for (int i = digits - 1; i >= 0; --i) at[digits - 1 - i] = hex_digit[(value >> (4 * i)) & 0x0F];
+inline char* put_hex_digits(char* at, std::uint32_t value, int digits,
+                            HexCase letters = HexCase::upper) {
+    constexpr char upper[] = "0123456789ABCDEF";
+    constexpr char lower[] = "0123456789abcdef";
+    const char* digit = letters == HexCase::upper ? upper : lower;
+    for (int i = 0; i < digits; ++i) at[i] = digit[(value >> (4 * (digits - 1 - i))) & 0x0F];
     return at + digits;
 }
 

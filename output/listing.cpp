@@ -21,8 +21,8 @@ class DbLine {
         const std::string_view lead = length_ == 0 ? db_first : db_next;
         lead.copy(chars_.data() + length_, lead.size());
         length_ += lead.size();
-        chars_[length_++] = lower_hex_digits[value >> 4];
-        chars_[length_++] = lower_hex_digits[value & 0x0F];
+        fileio::put_hex_digits(chars_.data() + length_, value, 2, fileio::HexCase::lower);
+        length_ += 2;
     }
     std::string_view finish() {
         chars_[length_++] = '\n';

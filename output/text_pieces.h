@@ -11,6 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "fileio/hex_text.h"
+
 namespace tobz {
 
 // As %d and %zu print it.
@@ -38,13 +40,12 @@ class Decimal {
     std::size_t start_ = 24;
 };
 
-inline constexpr char lower_hex_digits[] = "0123456789abcdef";
-
 // As %02x prints a byte.
 class Hex2 {
   public:
-    explicit Hex2(std::uint8_t value)
-        : digits_{lower_hex_digits[value >> 4], lower_hex_digits[value & 0x0F]} {}
+    explicit Hex2(std::uint8_t value) {
+        fileio::put_hex_digits(digits_.data(), value, 2, fileio::HexCase::lower);
+    }
     std::string_view view() const { return {digits_.data(), digits_.size()}; }
 
   private:
@@ -54,9 +55,9 @@ class Hex2 {
 // As %04x prints a 16-bit value.
 class Hex4 {
   public:
-    explicit Hex4(std::uint16_t value)
-        : digits_{lower_hex_digits[value >> 12], lower_hex_digits[(value >> 8) & 0x0F],
-                  lower_hex_digits[(value >> 4) & 0x0F], lower_hex_digits[value & 0x0F]} {}
+    explicit Hex4(std::uint16_t value) {
+        fileio::put_hex_digits(digits_.data(), value, 4, fileio::HexCase::lower);
+    }
     std::string_view view() const { return {digits_.data(), digits_.size()}; }
 
   private:

@@ -118,26 +118,26 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
         std::string text;
         fileio::InputError error;
         if (!fileio::read_whole_file(file, text))
-            return message = file + ": cannot open the key script", false;
-        if (!keys.parse(text, error)) return message = fileio::located(file, error), false;
+            return refuse(message, file + ": cannot open the key script");
+        if (!keys.parse(text, error)) return refuse(message, fileio::located(file, error));
     }
     for (const auto& line : o.key_lines) {
         fileio::InputError error;
         if (!keys.parse(line, error))
-            return message = "--key '" + line + "': " + error.message, false;
+            return refuse(message, "--key '" + line + "': " + error.message);
     }
     if (o.break_at) keys.set_break(*o.break_at);
     return true;
 }
 
+// "out 0x11", as the trace and the warning name a port access.
+std::string access_text(const PortEvent& e) {
+    return std::string(e.write ? "out " : "in ") + fileio::hex_number(e.port, 2);
+}
+
 void write_port_trace(const Machine& m, std::ostream& file) {
-    char buf[64];
-    for (const auto& e : m.port_trace()) {
-        std::snprintf(buf, sizeof buf, "%llu %s 0x%02X 0x%02X\n",
-                      static_cast<unsigned long long>(e.tstate), e.write ? "out" : "in", e.port,
-                      e.value);
-        file << buf;
-    }
+    for (const auto& e : m.port_trace())
+        file << e.tstate << ' ' << access_text(e) << ' ' << fileio::hex_number(e.value, 2) << '\n';
 }
 
 // "exit status: 0 ..., 1 ...", wrapped after a comma before it passes the width.
@@ -222,15 +222,9 @@ MachineConfig config_of(const Options& o) {
 void warn_stray_ports(const Machine& m, std::ostream& err) {
     const auto first = m.first_stray_port();
     if (!first) return;
-    char buf[160];
-    std::snprintf(buf, sizeof buf,
-                  "tobz-sim: warning: %llu accesses to ports this model lacks; first: %s 0x%02X "
-                  "(value 0x%02X) at "
-                  "T-state %llu\n",
-                  static_cast<unsigned long long>(m.stray_port_accesses()),
-                  first->write ? "out" : "in", first->port, first->value,
-                  static_cast<unsigned long long>(first->tstate));
-    err << buf;
+    err << "tobz-sim: warning: " << m.stray_port_accesses()
+        << " accesses to ports this model lacks; first: " << access_text(*first) << " (value "
+        << fileio::hex_number(first->value, 2) << ") at T-state " << first->tstate << "\n";
 }
 
 void print_summary(const Options& o, const Machine& m, const RunResult& result,

@@ -191,12 +191,6 @@ bool KeyScript::parse(std::string_view text, fileio::InputError& error) {
 
 namespace {
 
-// Rows of the key-to-character table: key codes from `first` on give the characters of `chars`.
-struct KeyRow {
-    std::uint8_t first;
-    std::string_view chars;
-};
-
 constexpr KeyRow key_rows[] = {
     {0x02, "0123456789"},
     {0x0C, " .,:;+-*/=()?"},
@@ -206,6 +200,10 @@ constexpr KeyRow key_rows[] = {
 };
 
 }  // namespace
+
+std::span<const KeyRow> key_character_rows() {
+    return key_rows;
+}
 
 std::uint8_t key_character(std::uint8_t code) {
     for (const auto& row : key_rows)

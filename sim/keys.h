@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,14 @@ class KeyScript {
     bool presses_sorted_ = true;
     void sort_presses();
 };
+
+// Rows of the key-to-character table: key codes from `first` on give the characters of `chars`;
+// every other code gives itself.
+struct KeyRow {
+    std::uint8_t first;
+    std::string_view chars;
+};
+std::span<const KeyRow> key_character_rows();
 
 // The character that ROM 0xBE56 gives for a key code.
 std::uint8_t key_character(std::uint8_t code);

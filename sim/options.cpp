@@ -135,14 +135,14 @@ bool take_option(const std::vector<std::string>& args, std::size_t& i, Options& 
         name = name.substr(0, eq);
     }
     const OptionRow* row = find_option(name);
-    if (!row) return error = "unknown option " + std::string(name), false;
+    if (!row) return refuse(error, "unknown option " + std::string(name));
     const std::string label(name);
     if (row->value.empty()) {
-        if (value) return error = label + " takes no value", false;
+        if (value) return refuse(error, label + " takes no value");
         return row->set(o, *row, {}, error);
     }
     if (!value) {
-        if (i + 1 >= args.size()) return error = label + " needs " + accepted(*row), false;
+        if (i + 1 >= args.size()) return refuse(error, label + " needs " + accepted(*row));
         value = args[++i];
     }
     return row->set(o, *row, *value, error);
@@ -185,13 +185,13 @@ bool parse_args(const std::vector<std::string>& args, Options& o, std::string& e
             continue;
         }
         if (!arg.empty() && arg[0] == '-' && arg != "-")
-            return error = "unknown option " + arg, false;
+            return refuse(error, "unknown option " + arg);
         if (!o.image.empty())
-            return error = "only one image, please: " + o.image + " and " + arg, false;
+            return refuse(error, "only one image, please: " + o.image + " and " + arg);
         o.image = arg;
     }
     if (o.help) return true;
-    if (o.image.empty()) return error = "no image given", false;
+    if (o.image.empty()) return refuse(error, "no image given");
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/machine.h"
@@ -61,6 +62,12 @@ struct OptionRow {
     std::uint64_t min = 0, max = 0;       // for numbers: the accepted range
     std::string_view choices = {};        // for words: the accepted ones, as the help names them
 };
+
+// Sets `error` and says no: how the parser and the setters refuse a value.
+inline bool refuse(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
 
 // What a row accepts, for messages: "a number from 1 to 64", "default, other or none", "FILE".
 std::string accepted(const OptionRow& row);

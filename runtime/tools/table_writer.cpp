@@ -11,7 +11,7 @@ namespace {
 void append_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out += i % 12 == 0 ? "\n    " : " ";
-        out += "0x" + fileio::hex_digits(bytes[i], 2) + ",";
+        out += fileio::hex_number(bytes[i], 2) + ",";
     }
     out += "\n";
 }

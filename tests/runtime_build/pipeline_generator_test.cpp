@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/whole_file.h"
 #include "runtime/tools/toolchain.h"
 #include "target/equates.h"
 #include "target/memory_map.h"
@@ -117,13 +118,6 @@ GeneratorRun run_generator(const ScratchRuntime& runtime, const std::string& nam
     return run;
 }
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(PipelineGenerator, AcceptsARuntimeThatFitsTheMapAndWritesItsBytes) {
     ScratchRuntime runtime;
     runtime.modules["abs"] =
@@ -131,7 +125,7 @@ TEST(PipelineGenerator, AcceptsARuntimeThatFitsTheMapAndWritesItsBytes) {
     const auto run = run_generator(runtime, "good");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
-    const auto source = read_text(run.out);
+    const auto source = tobz::fileio::whole_file_text(run.out.string());
     // The call into the CommonModule resolves to divide's binding address, 0x0666.
     EXPECT_NE(source.find("module_abs[9] = {\n    0xCD, 0x66, 0x06, 0x18, 0x00,"),
               std::string::npos)
@@ -158,7 +152,7 @@ TEST(PipelineGenerator, SourcesNameTheMachinesFactsThroughTargetInc) {
     }
     const auto run = run_generator(runtime, "equates");
     ASSERT_EQ(run.status, 0) << run.errors;
-    const auto source = read_text(run.out);
+    const auto source = tobz::fileio::whole_file_text(run.out.string());
     EXPECT_NE(source.find(expected), std::string::npos) << expected << "\n" << source;
     fs::remove_all(run.out.parent_path().parent_path());
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "fileio/intel_hex.h"
+#include "fileio/whole_file.h"
 #include "sim/hex.h"
 #include "tests/sim/golden.h"
 #include "tests/sim/listing_builder.h"
@@ -63,12 +64,7 @@ class Cli : public ::testing::Test {
     std::string out() const { return out_.str(); }
     std::string err() const { return err_.str(); }
 
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string read(const std::string& p) { return fileio::whole_file_text(p); }
 
     fs::path dir_;
     std::ostringstream out_, err_;

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "fileio/whole_file.h"
+
 namespace tobz::sim::test {
 
 inline std::string golden_path(const std::string& name) {
@@ -17,10 +19,7 @@ inline std::string golden_path(const std::string& name) {
 }
 
 inline std::string read_golden(const std::string& name) {
-    std::ifstream in(golden_path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return fileio::whole_file_text(golden_path(name));
 }
 
 inline void expect_golden(const std::string& name, const std::string& actual) {
