@@ -15,7 +15,6 @@ inline constexpr RoutineId mod = 23;
 inline constexpr RoutineId mul = 24;
 inline constexpr RoutineId print = 30;
 inline constexpr RoutineId printstr = 31;
-inline constexpr RoutineId last_module = 40;
 
 // Bit 7 set: compiled inline, not called.
 inline constexpr RoutineId inline_flag = 0x80;

@@ -107,7 +107,8 @@ int compile_label_definition(Compilation& compilation, const char* label) {
     return 0;
 }
 
-// Rows 2-5 of the dispatch order: keyword tables that end in a call.
+// After REM: the keyword tables that end in a call (statements of 0, 1 or 2 operands, and of
+// hex data).
 int try_keyword_tables(Compilation& compilation, SourceCursor& cursor) {
     if (int id = match_table(cursor, zero_operand_statements); id >= 0) {
         return compile_keyword_call(compilation, cursor, as_id(id), 0);
@@ -124,7 +125,7 @@ int try_keyword_tables(Compilation& compilation, SourceCursor& cursor) {
     return not_this_kind;
 }
 
-// Rows 7-15: the control keywords, with DMS among them.
+// After a printed string: the control keywords, with DMS among them.
 int try_control_keywords(Compilation& compilation, SourceCursor& cursor) {
     if (match_word(cursor, "DMS") >= 0) return compile_dms(compilation, cursor);
     if (match_word(cursor, "GOTO") >= 0) return compile_goto(compilation, cursor);
@@ -138,7 +139,7 @@ int try_control_keywords(Compilation& compilation, SourceCursor& cursor) {
     return not_this_kind;
 }
 
-// Rows 16-22: data, arrays, assignment, label, end marker.
+// Last: DATA, raw bytes, arrays, assignment, label definition, end marker.
 int try_data_and_names(Compilation& compilation, SourceCursor& cursor) {
     if (match_word(cursor, "DATA") >= 0) return compile_data(compilation, cursor);
     if (match_word(cursor, "!") >= 0) return compile_raw_bytes(compilation, cursor);

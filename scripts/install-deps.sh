@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   make cmake g++          # the build
-  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  libgtest-dev libgmock-dev  # the tests
   sdcc                    # sdasz80/sdldz80 assemble the Z80 runtime at build time
   libz80ex-dev            # the simulator's Z80 CPU
   libstb-dev              # PNG output of the simulator (stb_image_write)

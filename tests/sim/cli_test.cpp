@@ -13,6 +13,7 @@
 #include "tests/sim/golden.h"
 #include "tests/sim/listing_builder.h"
 #include "tests/sim/snippet.h"
+#include "tests/support/run_helpers.h"
 
 namespace tobz::sim {
 namespace {
@@ -43,17 +44,10 @@ std::string hex_of(const std::vector<std::uint8_t>& bytes, unsigned address = 0x
     return out + ":00000001FF\n";
 }
 
+// Each test in a fresh folder of its own: a name made from the test's name alone is shared by
+// every checkout on the machine that runs the suite at the same time.
 class Cli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("tobz_sim_cli_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string file(const std::string& name, const std::string& text) {
         const fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << text;
@@ -79,7 +73,7 @@ class Cli : public ::testing::Test {
         return s.str();
     }
 
-    fs::path dir_;
+    harness::ScratchDir dir_;
     std::ostringstream out_, err_;
 };
 
