@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// docs/architecture.md is the map of the tree: every file git tracks in the source folders is
-// named there, by its path or by a pattern, and every path it names in a source folder exists.
+// docs/architecture.md is the map of the tree: every file git tracks (but the pages and programs
+// for users) is named there, by its path or by a pattern, and every path it names exists.
 // The rule for what counts as named is written in the map itself ("Every file is on this map").
 #include <gtest/gtest.h>
 
@@ -18,24 +18,21 @@ namespace fs = std::filesystem;
 
 const fs::path source_dir = TOBZ_SOURCE_DIR;
 
-// The folders whose files the map must name, and the build files at the top.
-const std::vector<std::string> source_folders = {
-    ".ci/",     "bench/",   "codegen/", "driver/", "output/",
-    "runtime/", "scanner/", "scripts/", "sim/",    "tests/",
-};
-const std::vector<std::string> top_level_files = {"CMakeLists.txt", "Makefile", ".clang-format"};
+// What the map need not name: the pages and programs for users, and the repository's own files.
+const std::vector<std::string> user_folders = {"docs/", "examples/"};
+const std::vector<std::string> repository_files = {"README.md", "LICENSE", ".gitignore"};
 
-bool in_source_folder(const std::string& path) {
-    for (const std::string& folder : source_folders) {
-        if (path.rfind(folder, 0) == 0) return true;
+bool needs_a_name(const std::string& path) {
+    for (const std::string& folder : user_folders) {
+        if (path.rfind(folder, 0) == 0) return false;
     }
-    for (const std::string& file : top_level_files) {
-        if (path == file) return true;
+    for (const std::string& file : repository_files) {
+        if (path == file) return false;
     }
-    return false;
+    return true;
 }
 
-// The files git tracks, or nothing when the tree is no git checkout (a release archive).
+// Every file git tracks, or nothing when the tree is no git checkout (a release archive).
 std::vector<std::string> tracked_files() {
     std::vector<std::string> files;
     const std::string command = "git -C '" + source_dir.string() + "' ls-files 2>/dev/null";
@@ -47,7 +44,7 @@ std::vector<std::string> tracked_files() {
             line += static_cast<char>(ch);
             continue;
         }
-        if (in_source_folder(line)) files.push_back(line);
+        files.push_back(line);
         line.clear();
     }
     ::pclose(pipe);
@@ -117,7 +114,19 @@ bool named(const std::string& file, const std::vector<std::string>& spans,
     return false;
 }
 
-TEST(ArchitectureMap, NamesEveryTrackedFileOfTheSourceFolders) {
+// The folders at the top of the tree that hold tracked files.
+std::vector<std::string> top_folders(const std::vector<std::string>& files) {
+    std::vector<std::string> folders;
+    for (const std::string& file : files) {
+        const std::size_t slash = file.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string folder = file.substr(0, slash + 1);
+        if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+    }
+    return folders;
+}
+
+TEST(ArchitectureMap, NamesEveryTrackedFile) {
     const std::vector<std::string> files = tracked_files();
     if (files.empty()) GTEST_SKIP() << "not a git checkout";
     const std::vector<std::string> spans = code_spans(read_map());
@@ -127,18 +136,22 @@ TEST(ArchitectureMap, NamesEveryTrackedFileOfTheSourceFolders) {
     }
     std::string missing;
     for (const std::string& file : files) {
-        if (!named(file, spans, patterns)) missing += "  " + file + "\n";
+        if (needs_a_name(file) && !named(file, spans, patterns)) missing += "  " + file + "\n";
     }
     EXPECT_EQ(missing, "") << "docs/architecture.md names none of these files (add each with its "
                               "concern, or a pattern that covers a group of data files):\n";
 }
 
-TEST(ArchitectureMap, EveryPathItNamesInASourceFolderExists) {
+TEST(ArchitectureMap, EveryPathItNamesInTheTreeExists) {
+    const std::vector<std::string> files = tracked_files();
+    if (files.empty()) GTEST_SKIP() << "not a git checkout";
+    const std::vector<std::string> folders = top_folders(files);
     std::string stale;
     for (const std::string& span : code_spans(read_map())) {
-        if (!in_source_folder(span) || is_pattern(span) || span.find(' ') != std::string::npos)
-            continue;
-        if (!fs::exists(source_dir / span)) stale += "  " + span + "\n";
+        if (is_pattern(span) || span.find(' ') != std::string::npos) continue;
+        bool in_tree = false;
+        for (const std::string& folder : folders) in_tree = in_tree || span.rfind(folder, 0) == 0;
+        if (in_tree && !fs::exists(source_dir / span)) stale += "  " + span + "\n";
     }
     EXPECT_EQ(stale, "") << "docs/architecture.md names paths that are not in the tree:\n";
 }
