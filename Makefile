@@ -55,8 +55,9 @@ fuzz:
 bench: build
 	bash bench/run.sh $(BUILD)
 
-# Rewrites the expected outputs of tests/golden from the current compiler (and runtime bytes);
-# `git diff tests/golden` then shows what changed.
+# Rewrites the expected outputs of tests/golden from the current compiler (and runtime bytes),
+# the CommonModule's listing block once in tests/golden/common_module.block and a marker line in
+# its place in each <name>.asm; `git diff tests/golden` then shows what changed.
 golden:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --target tobz -j $(JOBS)

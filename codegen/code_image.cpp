@@ -2,8 +2,15 @@
 #include "codegen/code_image.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tobz {
+
+void CodeImage::broken(const char* what) {
+    std::fprintf(stderr, "tobz: internal error: %s\n", what);
+    std::abort();
+}
 
 bool CodeImage::append(std::span<const std::uint8_t> block) {
     if (!fits(block.size())) return false;

@@ -26,8 +26,10 @@ class CodeImage {
     }
     bool fits(std::size_t count) const { return count <= limit - cursor_; }
 
+    // The callers ask `fits` first, so a write past the limit or a patch outside the written
+    // bytes is a fault of the compiler itself: it stops the run in every build type.
     void emit_byte(std::uint8_t value) {
-        if (!fits(1)) return;
+        check(fits(1), "emit_byte past the end of the image");
         bytes_[cursor_++] = value;
     }
     void emit_word(std::uint16_t value) {
@@ -36,10 +38,11 @@ class CodeImage {
     }
     // Leaves two bytes for a fixup to fill in later.
     void reserve_word() {
-        if (fits(2)) cursor_ += 2;
+        check(fits(2), "reserve_word past the end of the image");
+        cursor_ += 2;
     }
     void patch_word(std::size_t index, std::uint16_t value) {
-        if (index + 2 > cursor_) return;
+        check(index + 2 <= cursor_, "patch_word outside the written image");
         bytes_[index] = static_cast<std::uint8_t>(value & 0xFF);
         bytes_[index + 1] = static_cast<std::uint8_t>(value >> 8);
     }
@@ -49,6 +52,12 @@ class CodeImage {
     std::span<const std::uint8_t> bytes() const { return {bytes_.data(), cursor_}; }
 
   private:
+    // Prints what broke and aborts; never compiled out (an assert would be, in release builds).
+    [[noreturn]] static void broken(const char* what);
+    static void check(bool holds, const char* what) {
+        if (!holds) broken(what);
+    }
+
     std::array<std::uint8_t, capacity> bytes_{};
     std::size_t cursor_ = 0;
 };

@@ -70,10 +70,24 @@ int emit(Compilation& compilation, const Instruction& instruction) {
     if (!image.fits(instruction.length + (instruction.has_ref ? 2u : 0u))) return program_too_large;
     for (std::uint8_t i = 0; i < instruction.length; ++i) image.emit_byte(instruction.bytes[i]);
     if (instruction.has_ref) {
-        if (int result = emit_symbol_ref(compilation, instruction.ref); result < 0) return result;
+        const int result = compilation.symbols.emit_symbol_ref(instruction.ref, image);
+        if (result < 0) return result;
     }
     compilation.listing.write(instruction.listing_line());
     return compiled;
+}
+
+int emit_module_call(Compilation& compilation, RoutineId id) {
+    return emit(compilation, call_module(id));
+}
+
+int close_line(Compilation& compilation) {
+    const int result = compilation.symbols.define_symbol(
+        line_end_key, compilation.image.current_address(), compilation.image);
+    if (result < 0) return result;
+    compilation.symbols.reset_symbol(line_end_key);
+    compilation.listing.write("line", Decimal(compilation.line_number), "_last:\n\n");
+    return 0;
 }
 
 int emit_all(Compilation& compilation, std::initializer_list<Instruction> forms) {

@@ -32,6 +32,11 @@ struct Instruction {
 int emit(Compilation& compilation, const Instruction& instruction);
 // Emits the forms in order and stops at the first failure.
 int emit_all(Compilation& compilation, std::initializer_list<Instruction> forms);
+// `call_module(id)`, emitted.
+int emit_module_call(Compilation& compilation, RoutineId id);
+// Ends the current source line: defines the line-end symbol here (patching every skip jump of the
+// line), resets it for the next line and writes `lineN_last:`.
+int close_line(Compilation& compilation);
 
 Instruction call_module(RoutineId id);
 Instruction call_label(SymbolKey label);

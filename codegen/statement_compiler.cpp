@@ -92,7 +92,8 @@ int compile_label_definition(Compilation& compilation, const char* label) {
     return compiled;
 }
 
-// After REM: the keyword tables of statements, each of which ends in a module call.
+// After REM: the keyword tables that end in a call (statements of 0, 1 or 2 operands, and of
+// hex data).
 int try_keyword_tables(Compilation& compilation, SourceCursor& cursor) {
     if (int id = match_table(cursor, zero_operand_statements); id >= 0) {
         return compile_keyword_call(compilation, cursor, as_id(id), 0);
@@ -109,7 +110,7 @@ int try_keyword_tables(Compilation& compilation, SourceCursor& cursor) {
     return not_this_kind;
 }
 
-// After a printed text: the control keywords, with DMS among them.
+// After a printed string: the control keywords, with DMS among them.
 int try_control_keywords(Compilation& compilation, SourceCursor& cursor) {
     if (match_word(cursor, word::dms) >= 0) return compile_dms(compilation, cursor);
     if (match_word(cursor, word::goto_) >= 0) return compile_goto(compilation, cursor);
@@ -123,7 +124,7 @@ int try_control_keywords(Compilation& compilation, SourceCursor& cursor) {
     return not_this_kind;
 }
 
-// Last: data, arrays, assignment, label, end marker.
+// Last: DATA, raw bytes, arrays, assignment, label definition, end marker.
 int try_data_and_names(Compilation& compilation, SourceCursor& cursor) {
     if (match_word(cursor, word::data) >= 0) return compile_data(compilation, cursor);
     if (match_word(cursor, word::raw_bytes) >= 0) return compile_raw_bytes(compilation, cursor);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "codegen/symbol_table.h"
 
-#include "codegen/compilation.h"
-#include "codegen/emitter.h"
 #include "scanner/compile_error.h"
 
 namespace tobz {
@@ -99,23 +97,6 @@ void SymbolTable::reset_symbol(SymbolKey key) {
     SymbolEntry& entry = entries_[static_cast<std::size_t>(slot)];
     release_fixups(entry, [](std::size_t) {});
     entry.address = 0;
-}
-
-int emit_symbol_ref(Compilation& compilation, SymbolKey key) {
-    return compilation.symbols.emit_symbol_ref(key, compilation.image);
-}
-
-int emit_module_call(Compilation& compilation, RoutineId id) {
-    return emit(compilation, call_module(id));
-}
-
-int close_line(Compilation& compilation) {
-    const int result = compilation.symbols.define_symbol(
-        line_end_key, compilation.image.current_address(), compilation.image);
-    if (result < 0) return result;
-    compilation.symbols.reset_symbol(line_end_key);
-    compilation.listing.write("line", Decimal(compilation.line_number), "_last:\n\n");
-    return 0;
 }
 
 }  // namespace tobz

@@ -17,8 +17,6 @@
 
 namespace tobz {
 
-struct Compilation;
-
 struct SymbolKey {
     std::uint8_t first;
     std::uint8_t second;
@@ -103,10 +101,5 @@ class SymbolTable {
     std::int32_t free_head_ = no_fixup;
     std::size_t pending_ = 0;
 };
-
-// The Compilation-level operations that also write the listing.
-int emit_symbol_ref(Compilation& compilation, SymbolKey key);
-int emit_module_call(Compilation& compilation, RoutineId id);
-int close_line(Compilation& compilation);
 
 }  // namespace tobz

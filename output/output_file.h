@@ -21,7 +21,6 @@ class OutputFile {
     bool write(std::string_view text);
     // Closes and reports whether every byte reached the file.
     bool close();
-    bool is_open() const { return file_ != nullptr; }
 
   private:
     std::FILE* file_ = nullptr;

@@ -94,7 +94,6 @@ Display::Display(std::uint8_t model)
              DisplayController(64)} {}
 
 void Display::command(int chip_mask, std::uint8_t value) {
-    last_command_ = value;
     for (int chip = 0; chip < chip_count_; ++chip) {
         if (!(chip_mask & (1 << chip))) continue;
         auto& c = chips_[chip];

@@ -63,8 +63,6 @@ class Display {
     std::uint8_t column_byte(int logical_column) const;  // as the controller holds it, bit 7 too
     void put_column(int logical_column, std::uint8_t value);  // what the ROM's drawing does
     const DisplayController& controller(int chip) const { return chips_[chip]; }
-    int controller_count() const { return chip_count_; }
-    std::uint8_t last_command() const { return last_command_; }
 
     // Bit 7 of port 0x40 reads 1 for this many T-states after each write to the controller of
     // the models 2 and up, so that the runtime's wait on it is exercised.
@@ -77,7 +75,6 @@ class Display {
     std::array<DisplayController, 2> chips_;
     std::uint8_t low_nibble_ = 0;  // column being assembled from two commands (models 2 and up)
     std::uint64_t busy_until_ = 0;
-    std::uint8_t last_command_ = 0;
 };
 
 // The 2 × 120 × 7 picture as text art: a frame of box-drawing characters around two blocks of

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/emitter.h"
 #include "codegen/statement_compiler.h"
 #include "codegen/symbol_table.h"
 #include "tests/codegen/test_support.h"

@@ -15,6 +15,7 @@
 #include "tests/differential/support/dialect_eval.h"
 #include "tests/differential/support/entropy.h"
 #include "tests/differential/support/expr_gen.h"
+#include "tests/differential/support/test_seed.h"
 #include "tests/support/run_helpers.h"
 
 using namespace tobz::harness;
@@ -191,24 +192,30 @@ std::string describe_state(const EvalState& s) {
     return d;
 }
 
-std::uint64_t base_seed() {
-    if (const char* s = std::getenv("TOBZ_TEST_SEED")) return std::strtoull(s, nullptr, 0);
-    return 0xE0E0'0000'0000ull +
-           static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
+// The seed, printed so that a failing run can be repeated.
+std::uint64_t announced_seed(const char* what, std::uint64_t salt) {
+    const std::uint64_t seed = test_seed(0xE0E0'0000'0000ull) ^ salt;
+    std::printf("%s seed %llu (repeat with TOBZ_TEST_SEED)\n", what,
+                static_cast<unsigned long long>(seed));
+    return seed;
 }
 
-}  // namespace
-
-TEST(Expressions, RandomExpressionsAgainstTheHost) {
-    const std::uint64_t seed = base_seed();
-    std::printf("expression seed %llu (repeat with TOBZ_TEST_SEED)\n",
-                static_cast<unsigned long long>(seed));
-    SeededEntropy rng(seed);
+// Every operand kind the generator knows.
+ExprOptions every_operand() {
     ExprOptions options;
     options.variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";
     options.use_read = true;
     options.use_aread = true;
     options.use_pi = true;
+    return options;
+}
+
+}  // namespace
+
+TEST(Expressions, RandomExpressionsAgainstTheHost) {
+    const std::uint64_t seed = announced_seed("expression", 0);
+    SeededEntropy rng(seed);
+    const ExprOptions options = every_operand();
     std::size_t compared = 0, programs = 0;
     std::uint64_t most_tstates = 0;
     int failures = 0;
@@ -351,15 +358,9 @@ bool holds(const std::string& op, std::uint8_t l, std::uint8_t r) {
 // the host. Each case is evaluated on a copy of the host state first and kept only when its
 // value is defined, so every case is compared.
 TEST(Statements, ConditionsAndArrayListsAgainstTheHost) {
-    const std::uint64_t seed = base_seed() ^ 0x1F;
-    std::printf("statement seed %llu (repeat with TOBZ_TEST_SEED)\n",
-                static_cast<unsigned long long>(seed));
+    const std::uint64_t seed = announced_seed("statement", 0x1F);
     SeededEntropy rng(seed);
-    ExprOptions options;
-    options.variables = "@ABCDEFGHIJKLMNOPQSTUVWXYZabcdefghijklmnopqstuvwxyz";
-    options.use_read = true;
-    options.use_aread = true;
-    options.use_pi = true;
+    ExprOptions options = every_operand();
     options.max_depth = 3;
     options.max_steps = 3;
     static constexpr const char* comparisons[] = {">=", "<", "=", "\\", ""};

@@ -11,6 +11,7 @@
 #include "fileio/intel_hex.h"
 #include "tests/differential/support/entropy.h"
 #include "tests/differential/support/program_gen.h"
+#include "tests/differential/support/test_seed.h"
 #include "tests/support/run_helpers.h"
 
 using namespace tobz::harness;
@@ -22,10 +23,7 @@ constexpr int assembled_count = 120;  // each costs two child processes
 constexpr std::uint64_t tstate_bound = 30'000'000;
 
 std::uint64_t base_seed() {
-    // A run can be repeated with TOBZ_TEST_SEED; by default every run looks at new programs.
-    if (const char* s = std::getenv("TOBZ_TEST_SEED")) return std::strtoull(s, nullptr, 0);
-    return 0x70B2'0000'0000ull +
-           static_cast<std::uint64_t>(::testing::UnitTest::GetInstance()->random_seed());
+    return test_seed(0x70B2'0000'0000ull);
 }
 
 std::string program_for(std::uint64_t seed) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/compile_driver.h"
@@ -88,15 +89,52 @@ std::string first_difference(const std::string& actual, const std::string& expec
     }
 }
 
+// The CommonModule's block of the listing (its "; Common module" line and the .db lines after it)
+// is the same in every listing, so it is kept once, in common_module.block, and each golden
+// listing holds this one line in its place. regenerate.sh cuts the block by the same rule.
+constexpr std::string_view common_head = "\t; Common module\n";
+constexpr std::string_view common_marker = "\t; Common module: common_module.block\n";
+
+struct SplitListing {
+    std::string around;  // the listing with the marker line in place of the block
+    std::string block;   // empty when the listing has none
+};
+
+SplitListing split_common_block(const std::string& listing) {
+    const std::size_t start = listing.find(common_head);
+    if (start == std::string::npos || (start > 0 && listing[start - 1] != '\n'))
+        return {listing, ""};
+    std::size_t end = start + common_head.size();
+    while (listing.compare(end, 5, "\t.db ") == 0) {
+        const std::size_t newline = listing.find('\n', end);
+        end = newline == std::string::npos ? listing.size() : newline + 1;
+    }
+    return {listing.substr(0, start) + std::string(common_marker) + listing.substr(end),
+            listing.substr(start, end - start)};
+}
+
+// The whole block byte for byte, once for every golden listing.
+TEST(GoldenCommonModule, ListingBlockMatchesItsGolden) {
+    const SplitListing listing = split_common_block(compile_text("", "empty.bas").listing);
+    ASSERT_FALSE(listing.block.empty());
+    EXPECT_EQ(first_difference(listing.block,
+                               tobz::fileio::whole_file_text(golden_dir / "common_module.block")),
+              "")
+        << "common_module.block";
+}
+
 class Golden : public testing::TestWithParam<std::string> {};
 
+// Every byte of the listing around the CommonModule block, the other outputs whole.
 TEST_P(Golden, OutputsMatchTheirPartners) {
     const std::string& name = GetParam();
     const CompileOutcome outcome = compile_golden(name);
     EXPECT_EQ(outcome.status, expected_status(name));
     EXPECT_EQ(outcome.out, partner(name, ".out"));
     EXPECT_EQ(outcome.err, partner(name, ".err"));
-    EXPECT_EQ(first_difference(outcome.listing, partner(name, ".asm")), "") << name << ".asm";
+    EXPECT_EQ(first_difference(split_common_block(outcome.listing).around, partner(name, ".asm")),
+              "")
+        << name << ".asm";
     const std::string hex =
         outcome.status == 0 ? fileio::format_hex_records(outcome.image, 0x0100) : "";
     EXPECT_EQ(first_difference(hex, partner(name, ".ihx")), "") << name << ".ihx";

@@ -17,6 +17,7 @@
 #include "tests/sim/golden.h"
 #include "tests/sim/listing_builder.h"
 #include "tests/sim/snippet.h"
+#include "tests/support/run_helpers.h"
 
 namespace tobz::sim {
 namespace {
@@ -35,17 +36,10 @@ std::vector<std::int16_t> wav_samples(const std::string& wav) {
     return samples;
 }
 
+// Each test in a fresh folder of its own: a name made from the test's name alone is shared by
+// every checkout on the machine that runs the suite at the same time.
 class Cli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("tobz_sim_cli_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string file(const std::string& name, const std::string& text) {
         const fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << text;
@@ -66,7 +60,7 @@ class Cli : public ::testing::Test {
 
     static std::string read(const std::string& p) { return fileio::whole_file_text(p); }
 
-    fs::path dir_;
+    harness::ScratchDir dir_;
     std::ostringstream out_, err_;
 };
 

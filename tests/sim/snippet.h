@@ -18,7 +18,6 @@ struct Snippet {
     }
     Snippet& ld_a(std::uint8_t n) { return raw({0x3E, n}); }               // ld a,#n
     Snippet& ld_b(std::uint8_t n) { return raw({0x06, n}); }               // ld b,#n
-    Snippet& ld_c(std::uint8_t n) { return raw({0x0E, n}); }               // ld c,#n
     Snippet& ld_de(std::uint16_t n) { return raw({0x11, lo(n), hi(n)}); }  // ld de,#n
     Snippet& ld_hl(std::uint16_t n) { return raw({0x21, lo(n), hi(n)}); }  // ld hl,#n
     Snippet& out(std::uint8_t port) { return raw({0xD3, port}); }          // out (port),a

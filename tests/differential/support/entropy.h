@@ -52,7 +52,6 @@ class ByteEntropy final : public Entropy {
         }
         return v % bound;
     }
-    bool exhausted() const { return pos_ >= bytes_.size(); }
 
   private:
     std::span<const std::uint8_t> bytes_;
