@@ -98,7 +98,9 @@ Machine::Machine(MachineConfig config) : config_(config), display_(config.model)
     select_bank(0);
     for (int page = rom_entry_area >> 8; page < 256; ++page) m1_flags_[page] = page_trap;
     cpu_ = config_.cpu ? config_.cpu(*this) : std::make_unique<OwnCpu>(Bus{*this});
-    set(Reg::SP, default_stack_top);
+    z80::State power_on;  // the same on every CPU
+    power_on.sp = default_stack_top;
+    cpu_->set_state(power_on);
     ram_[model_cell] = config_.model;
 }
 
