@@ -51,6 +51,7 @@ class Core {
     std::uint64_t t_ = 0;
     std::uint64_t end_ = 0;             // HALT sets it to 0 so that the run loop ends
     std::uint64_t blocked_at_ = ~0ULL;  // the clock right after EI or a lone prefix
+    std::uint64_t ld_a_ir_at_ = ~0ULL;  // the clock right after LD A,I or LD A,R
     static constexpr std::uint64_t never = ~0ULL;
 
     static constexpr std::uint8_t fc = flag_c, fn = flag_n, fp = flag_p, fx = flag_x, fh = flag_h,
@@ -809,6 +810,7 @@ void Core<Bus>::op_ed(Bus& bus) {
                 t_ += 1;
                 a_ = y == 2 ? i_ : r_value();
                 f_ = u8((f_ & fc) | sz53[a_] | (iff2_ ? fp : 0));
+                ld_a_ir_at_ = t_;
             } else if constexpr (y == 4 || y == 5) {  // RRD, RLD
                 const std::uint8_t v = mr(bus, hl_);
                 t_ += 4;
@@ -923,6 +925,9 @@ int Core<Bus>::nmi(Bus& bus) {
 template <class Bus>
 int Core<Bus>::interrupt(Bus& bus, std::uint8_t data) {
     if (!iff1_ || blocked_at_ == t_) return 0;
+    // Accepted right after LD A,I or LD A,R, it clears P/V, as on NMOS silicon; z80ex does this
+    // for INT only, not for NMI.
+    if (ld_a_ir_at_ == t_) f_ = u8(f_ & ~fp);
     accept_interrupt();
     iff1_ = iff2_ = false;
     t_ += 7;

@@ -325,6 +325,43 @@ State random_state(std::mt19937_64& rng) {
     return s;
 }
 
+Memory random_memory(std::mt19937_64& rng) {
+    Memory m{};
+    for (auto& b : m) b = static_cast<std::uint8_t>(rng());
+    return m;
+}
+
+StreamResult run_stream(std::uint64_t seed, std::uint64_t length) {
+    std::mt19937_64 rng(seed);
+    Pair pair;
+    pair.load(random_memory(rng));
+    State before = random_state(rng);
+    pair.set_state(before);
+    StreamResult result;
+    for (; result.matched < length; ++result.matched) {
+        Outcome ours, theirs;
+        const std::string bytes = bytes_at(pair.their_memory(), before.pc, 4);
+        std::string diff;
+        if (rng() % 64 == 0) {
+            const bool nmi = rng() & 1;
+            pair.interrupt(nmi, 0xFF, ours, theirs);
+            diff = pair.compare(ours, theirs, !nmi);
+            if (!diff.empty()) diff = (nmi ? " NMI:" : " INT:") + diff;
+        } else {
+            pair.step(ours, theirs);
+            diff = pair.compare(ours, theirs);
+        }
+        if (!diff.empty()) {
+            result.report = "seed " + std::to_string(seed) + ", shortest failing prefix " +
+                            std::to_string(result.matched + 1) + " instructions; before it " +
+                            describe(before) + ", bytes " + bytes + ":" + diff;
+            return result;
+        }
+        before = ours.state;
+    }
+    return result;
+}
+
 std::string describe(const State& s) {
     char text[200];
     std::snprintf(text, sizeof text,

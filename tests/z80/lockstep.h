@@ -70,6 +70,17 @@ class Pair {
 };
 
 State random_state(std::mt19937_64& rng);
+Memory random_memory(std::mt19937_64& rng);
+
+// A stream of random bytes run as code from a random state, with an interrupt now and then. It
+// matched `matched` instructions; when that is short of the length, the stream's shortest failing
+// prefix is matched + 1 instructions, and the report gives the seed, that count, the state before
+// the failing instruction, its bytes and the difference.
+struct StreamResult {
+    std::uint64_t matched = 0;
+    std::string report;
+};
+StreamResult run_stream(std::uint64_t seed, std::uint64_t length);
 // "pc=.. af=.." for a report.
 std::string describe(const State& s);
 std::string bytes_at(const Memory& m, std::uint16_t address, int count);

@@ -13,12 +13,6 @@
 namespace tobz::sim::z80::lockstep {
 namespace {
 
-Memory random_memory(std::mt19937_64& rng) {
-    Memory m{};
-    for (auto& b : m) b = static_cast<std::uint8_t>(rng());
-    return m;
-}
-
 // The prefix bytes of each opcode table; the opcode goes after them (DDCB: after the displacement).
 struct Table {
     const char* name;
@@ -93,6 +87,11 @@ TEST(LockstepInterrupts, IntAndNmiMatchZ80exInEveryModeAndAfterHalt) {
         if (s.im == 0) data |= 0xC7;  // IM 0 takes an RST from the bus
         pair.set_state(s);
         Outcome ours, theirs;
+        if (k % 4 == 1 && !s.halted && !s.int_blocked) {  // right after LD A,I or LD A,R
+            pair.poke(s.pc, 0xED);
+            pair.poke(static_cast<std::uint16_t>(s.pc + 1), k % 8 == 1 ? 0x57 : 0x5F);
+            pair.step(ours, theirs);
+        }
         pair.interrupt(nmi, data, ours, theirs);
         // z80ex stamps an NMI's pushes from the previous instruction's count; compare them bare
         std::string diff = pair.compare(ours, theirs, !nmi);
@@ -109,40 +108,15 @@ TEST(LockstepInterrupts, IntAndNmiMatchZ80exInEveryModeAndAfterHalt) {
     }
 }
 
-// A stream of random bytes run as code from a random state; returns the number of instructions
-// that matched before the first difference (all of them when none).
-int run_stream(std::uint64_t seed, int length, std::string& report) {
-    std::mt19937_64 rng(seed);
-    Pair pair;
-    pair.load(random_memory(rng));
-    State s = random_state(rng);
-    pair.set_state(s);
-    for (int n = 0; n < length; ++n) {
-        Outcome ours, theirs;
-        const bool interrupt = rng() % 64 == 0;
-        const State before = ours.state;
-        if (interrupt) {
-            const bool nmi = rng() & 1;
-            pair.interrupt(nmi, 0xFF, ours, theirs);
-            report = pair.compare(ours, theirs, !nmi);
-        } else {
-            pair.step(ours, theirs);
-            report = pair.compare(ours, theirs);
-        }
-        if (!report.empty()) {
-            report = "seed " + std::to_string(seed) + " instruction " + std::to_string(n) + " at " +
-                     bytes_at(pair.their_memory(), theirs.state.pc, 4) + ":" + report;
-            return n;
-        }
-        (void)before;
-    }
-    return length;
-}
+// The long share (tests/z80/CMakeLists.txt labels it lockstep_long) runs many more streams.
+#ifndef TOBZ_LOCKSTEP_STREAMS
+#define TOBZ_LOCKSTEP_STREAMS 40
+#endif
 
 TEST(LockstepStreams, RandomCodeMatchesZ80ex) {
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-        std::string report;
-        ASSERT_EQ(run_stream(seed, 20'000, report), 20'000) << report;
+    for (std::uint64_t seed = 1; seed <= TOBZ_LOCKSTEP_STREAMS; ++seed) {
+        const StreamResult r = run_stream(seed, 20'000);
+        ASSERT_EQ(r.matched, 20'000u) << r.report;
     }
 }
 
