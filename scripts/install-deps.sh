@@ -5,7 +5,7 @@ packages=(
   make cmake g++          # the build
   libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   sdcc                    # sdasz80/sdldz80 assemble the Z80 runtime at build time
-  libz80ex-dev            # the simulator's Z80 CPU
+  libz80ex-dev            # the tests' and the benchmark's reference Z80 (z80ex)
   libstb-dev              # PNG output of the simulator (stb_image_write)
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes
   clang-format            # the house style, checked by CI
