@@ -322,7 +322,7 @@ class Core {
     void xcb(Bus& bus);
     void ed(Bus& bus);
     template <int X>
-    void dispatch(Bus& bus, std::uint8_t op);
+    TOBZ_Z80_INLINE void dispatch(Bus& bus, std::uint8_t op);
     template <int Op>
     void block(Bus& bus);
     int accept_interrupt();
