@@ -361,6 +361,7 @@ State Core<Bus>::state() const {
     s.iff2 = iff2_;
     s.halted = halted_;
     s.int_blocked = blocked_at_ == t_;
+    s.after_ld_a_ir = ld_a_ir_at_ == t_;
     s.tstates = t_;
     return s;
 }
@@ -389,6 +390,7 @@ void Core<Bus>::set_state(const State& s) {
     halted_ = s.halted;
     t_ = s.tstates;
     blocked_at_ = s.int_blocked ? t_ : never;
+    ld_a_ir_at_ = s.after_ld_a_ir ? t_ : never;
 }
 
 template <class Bus>

@@ -17,8 +17,10 @@ struct State {
     std::uint8_t im = 0;
     bool iff1 = false, iff2 = false;
     bool halted = false;  // HALT ran and no interrupt has come since
-    bool int_blocked =
-        false;  // the last instruction was EI or a prefix: no interrupt before the next
+    // The last instruction was EI or a prefix: no interrupt before the next one.
+    bool int_blocked = false;
+    // The last instruction was LD A,I or LD A,R: an INT accepted now clears P/V.
+    bool after_ld_a_ir = false;
     std::uint64_t tstates = 0;
 };
 
