@@ -7,8 +7,8 @@
 // floor). All three are timed as processes, interleaved, median of --runs runs with min and max.
 // The in-process column times tobz::compile_text alone, without process start or files, to show
 // the scaling of the compiler proper. Peak memory is the child's ru_maxrss. Simulator speed:
-// emulated T-states per second of tobz-sim on two endless programs against bare z80ex on the same
-// images.
+// emulated T-states per second of tobz-sim (our Z80 core) on two endless programs against the same
+// machine on z80ex (tobz_machine_run) and against bare z80ex, on the same images.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +38,7 @@ constexpr std::size_t image_limit = tobz::target::image_end - tobz::target::load
 constexpr int scales[] = {1, 2, 4, 8};
 
 struct Options {
-    std::string tobz, sim, bare, sdas, sdld, peak_rss, cat = "/bin/cat";
+    std::string tobz, sim, machine, bare, sdas, sdld, peak_rss, cat = "/bin/cat";
     fs::path work = "bench-work";
     fs::path programs;  // the simulator programs, bench/programs
     int runs = 15;
@@ -60,6 +60,7 @@ bool set_option(Options& o, std::string_view flag, const std::string& v) {
     if (flag == "--tobz") return assign(o.tobz, v);
     if (flag == "--sim") return assign(o.sim, v);
     if (flag == "--bare") return assign(o.bare, v);
+    if (flag == "--machine") return assign(o.machine, v);
     if (flag == "--sdas") return assign(o.sdas, v);
     if (flag == "--sdld") return assign(o.sdld, v);
     if (flag == "--peak-rss") return assign(o.peak_rss, v);
@@ -289,7 +290,7 @@ void print_compile_table(const std::vector<CompileRow>& rows, int runs, long bas
 struct SimRow {
     std::string program;
     unsigned long long tstates = 0;
-    Summary sim, bare;
+    Summary sim, on_z80ex, bare;
     bool ok = false;
 };
 
@@ -321,7 +322,9 @@ SimRow measure_sim(const Options& o, const std::string& name, int runs) {
         sim_cmd.push_back(arg);
     }
     const std::vector<std::string> bare_cmd = {o.bare, ihx, std::to_string(o.sim_tstates)};
-    std::vector<double> sim_s, bare_s;
+    const std::vector<std::string> machine_cmd = {o.machine, ihx, std::to_string(o.sim_tstates),
+                                                  "z80ex"};
+    std::vector<double> sim_s, machine_s, bare_s;
     const auto log = (o.work / (name + ".sim.out")).string();
     row.ok = true;
     for (int i = 0; i < runs; ++i) {
@@ -330,9 +333,14 @@ SimRow measure_sim(const Options& o, const std::string& name, int runs) {
         row.ok = row.ok && (simulated.status == 0 || simulated.status == 3) && bare.status == 0;
         sim_s.push_back(simulated.cpu_seconds);
         bare_s.push_back(bare.cpu_seconds);
+        if (o.machine.empty()) continue;
+        const auto on_z80ex = run_process(machine_cmd, "/dev/null");
+        row.ok = row.ok && on_z80ex.status == 0;
+        machine_s.push_back(on_z80ex.cpu_seconds);
     }
     row.sim = summarize(sim_s);
     row.bare = summarize(bare_s);
+    if (!machine_s.empty()) row.on_z80ex = summarize(machine_s);
     return row;
 }
 
@@ -347,24 +355,28 @@ void print_sim_table(const std::vector<SimRow>& rows, const Options& o, int runs
         o.sim_tstates, runs, o.clock_hz / 1e6);
     std::printf(
         "| program | tobz-sim s | tobz-sim MT/s | bare z80ex s | bare MT/s | "
-        "sim/bare (medians) | sim/bare (minima) | x real time |\n"
-        "|---|---|---|---|---|---|---|---|\n");
+        "sim/bare (medians) | sim/bare (minima) | x real time | machine on z80ex s | "
+        "sim/machine-on-z80ex (minima) |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& r : rows) {
         if (!r.ok) {
-            std::printf("| %s | failed (see %s.sim.out.err) | | | | | | |\n", r.program.c_str(),
+            std::printf("| %s | failed (see %s.sim.out.err) | | | | | | | | |\n", r.program.c_str(),
                         r.program.c_str());
             continue;
         }
         const double sim_rate = mtps(r.tstates, r.sim.median);
         const double bare_rate = mtps(r.tstates, r.bare.median);
-        std::printf("| %s | %s [%s-%s] | %s | %s [%s-%s] | %s | %s%% | %s%% | %s |\n",
-                    r.program.c_str(), fixed(r.sim.median, 3).c_str(), fixed(r.sim.min, 3).c_str(),
-                    fixed(r.sim.max, 3).c_str(), fixed(sim_rate, 1).c_str(),
-                    fixed(r.bare.median, 3).c_str(), fixed(r.bare.min, 3).c_str(),
-                    fixed(r.bare.max, 3).c_str(), fixed(bare_rate, 1).c_str(),
-                    fixed(100 * sim_rate / bare_rate, 0).c_str(),
-                    fixed(100 * r.bare.min / r.sim.min, 0).c_str(),
-                    fixed(sim_rate * 1e6 / o.clock_hz, 0).c_str());
+        std::printf(
+            "| %s | %s [%s-%s] | %s | %s [%s-%s] | %s | %s%% | %s%% | %s | %s [%s-%s] | %s%% |\n",
+            r.program.c_str(), fixed(r.sim.median, 3).c_str(), fixed(r.sim.min, 3).c_str(),
+            fixed(r.sim.max, 3).c_str(), fixed(sim_rate, 1).c_str(),
+            fixed(r.bare.median, 3).c_str(), fixed(r.bare.min, 3).c_str(),
+            fixed(r.bare.max, 3).c_str(), fixed(bare_rate, 1).c_str(),
+            fixed(100 * sim_rate / bare_rate, 0).c_str(),
+            fixed(100 * r.bare.min / r.sim.min, 0).c_str(),
+            fixed(sim_rate * 1e6 / o.clock_hz, 0).c_str(), fixed(r.on_z80ex.median, 3).c_str(),
+            fixed(r.on_z80ex.min, 3).c_str(), fixed(r.on_z80ex.max, 3).c_str(),
+            fixed(100 * r.on_z80ex.min / r.sim.min, 0).c_str());
     }
 }
 
@@ -422,10 +434,9 @@ void print_goals(const std::vector<CompileRow>& rows, const std::vector<SimRow>&
         const double ratio = s.bare.min / s.sim.min;
         const double ratio_median = s.bare.median / s.sim.median;
         const double real = mtps(s.tstates, s.sim.median) * 1e6 / o.clock_hz;
-        std::printf(
-            "| tobz-sim >= 80%% of bare z80ex (%s) | %s%% (minima; medians %s%%) | %s | |\n",
-            s.program.c_str(), fixed(100 * ratio, 0).c_str(), fixed(100 * ratio_median, 0).c_str(),
-            verdict(ratio >= 0.8));
+        std::printf("| tobz-sim >= 2x bare z80ex (%s) | %sx (minima; medians %sx) | %s | |\n",
+                    s.program.c_str(), fixed(ratio, 2).c_str(), fixed(ratio_median, 2).c_str(),
+                    verdict(ratio >= 2));
         std::printf("| tobz-sim >= 50x real time (%s) | %sx | %s | |\n", s.program.c_str(),
                     fixed(real, 0).c_str(), verdict(real >= 50));
     }
@@ -438,7 +449,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: tobz_bench --tobz PATH --sdas PATH --sdld PATH --peak-rss PATH [--sim "
-                     "PATH --bare PATH "
+                     "PATH --bare PATH [--machine PATH] "
                      "--programs DIR] [--work DIR] [--runs N] [--sim-tstates N] [--clock-hz HZ] "
                      "[--sim-args 'ARGS with {T} and {IHX}']\n"
                      "       tobz_bench --profile-compile N [--profile-scale K]\n");

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the benchmark table against a build folder: bash bench/run.sh [BUILD] [extra tobz_bench options]
-# The build must hold tobz, tobz-sim, tobz_bench, z80ex_bare and peak_rss (make build does).
+# The build must hold tobz, tobz-sim, tobz_bench, z80ex_bare, tobz_machine_run and peak_rss (make
+# build does, with libz80ex-dev installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -11,6 +12,7 @@ exec "$build/bench/tobz_bench" \
   --tobz "$build/driver/tobz" \
   --sim "$build/sim/tobz-sim" \
   --bare "$build/bench/z80ex_bare" \
+  --machine "$build/bench/tobz_machine_run" \
   --peak-rss "$build/bench/peak_rss" \
   --sdas "$(command -v sdasz80)" \
   --sdld "$(command -v sdldz80)" \

@@ -11,11 +11,11 @@ set -euo pipefail
 run=(
   make cmake g++    # the build
   sdcc              # sdasz80/sdldz80 assemble the Z80 runtime at build time
-  libz80ex-dev      # the simulator's Z80 CPU
   libstb-dev        # PNG output of the simulator (stb_image_write)
 )
 test=(
   libgtest-dev libgmock-dev  # the test suite
+  libz80ex-dev               # the reference Z80 that the tests and the benchmark check our core against
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
   clang-format               # the house style, checked by CI
 )

@@ -63,6 +63,7 @@ class Display {
     std::uint8_t column_byte(int logical_column) const;  // as the controller holds it, bit 7 too
     void put_column(int logical_column, std::uint8_t value);  // what the ROM's drawing does
     const DisplayController& controller(int chip) const { return chips_[chip]; }
+    int controller_count() const { return chip_count_; }
 
     // Bit 7 of port 0x40 reads 1 for this many T-states after each write to the controller of
     // the models 2 and up, so that the runtime's wait on it is exercised.

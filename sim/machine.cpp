@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sim/machine.h"
 
-#include <z80ex/z80ex.h>
-
 #include <algorithm>
-#include <iterator>
 
 #include "sim/font.h"
 #include "sim/hex.h"
+#include "sim/z80/core.h"
 #include "target/memory_map.h"
 
 namespace tobz::sim {
@@ -22,22 +20,6 @@ using target::rom_key_wait;
 using target::rom_model_query;
 using target::rom_window;
 constexpr std::uint16_t system_byte_address = target::system_byte;
-
-Z80EX_BYTE mem_read(Z80EX_CONTEXT*, Z80EX_WORD addr, int m1, void* self) {
-    return static_cast<Machine*>(self)->on_mem_read(addr, m1 != 0);
-}
-void mem_write(Z80EX_CONTEXT*, Z80EX_WORD addr, Z80EX_BYTE value, void* self) {
-    static_cast<Machine*>(self)->on_mem_write(addr, value);
-}
-Z80EX_BYTE port_read(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
-    return static_cast<Machine*>(self)->on_port_read(static_cast<std::uint8_t>(port));
-}
-void port_write(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* self) {
-    static_cast<Machine*>(self)->on_port_write(static_cast<std::uint8_t>(port), value);
-}
-Z80EX_BYTE int_read(Z80EX_CONTEXT*, void*) {
-    return 0xFF;
-}
 
 bool port_of_machine(std::uint8_t model, std::uint8_t port) {
     switch (port) {
@@ -72,23 +54,56 @@ int font_bank_of(const MachineConfig& config) {
 
 }  // namespace
 
-struct Machine::Cpu {
-    Z80EX_CONTEXT* ctx = nullptr;
-    ~Cpu() {
-        if (ctx) z80ex_destroy(ctx);
+// The bus of the machine's own core: RAM and the ROM window read inline, the system byte and the
+// ports through the machine, each with the T-state of its access.
+struct Machine::Bus {
+    Machine& m;
+    std::uint8_t fetch(std::uint16_t address) const { return read(address); }
+    std::uint8_t read(std::uint16_t address) const {
+        return address < rom_window ? m.ram_[address] : m.window_[address - rom_window];
     }
+    void write(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+        if (address >= rom_window) return;
+        m.ram_[address] = value;
+        if (address == system_byte_address) m.system_byte_.push_back({t, value});
+    }
+    std::uint8_t in(std::uint16_t port, std::uint64_t t) {
+        return m.on_port_read(static_cast<std::uint8_t>(port), t);
+    }
+    void out(std::uint16_t port, std::uint8_t value, std::uint64_t t) {
+        m.on_port_write(static_cast<std::uint8_t>(port), value, t);
+    }
+    bool stop_before(std::uint16_t pc) { return m.stop_before(pc); }
 };
 
-Machine::Machine(MachineConfig config)
-    : config_(config), cpu_(std::make_unique<Cpu>()), display_(config.model) {
+namespace {
+
+class OwnCpu final : public Cpu {
+  public:
+    explicit OwnCpu(Machine::Bus bus) : bus_(bus) {}
+    z80::State state() const override { return core_.state(); }
+    void set_state(const z80::State& s) override { core_.set_state(s); }
+    std::uint64_t tstates() const override { return core_.tstates(); }
+    void set_tstates(std::uint64_t t) override { core_.set_tstates(t); }
+    z80::Exit run(std::uint64_t end) override { return core_.run(bus_, end); }
+
+  private:
+    z80::Core<Machine::Bus> core_;
+    Machine::Bus bus_;
+};
+
+}  // namespace
+
+Machine::Machine(MachineConfig config) : config_(config), display_(config.model) {
     build_roms();
     absent_bank_.fill(0xFF);
     window_ = absent_bank_.data();
     select_bank(0);
     for (int page = rom_entry_area >> 8; page < 256; ++page) m1_flags_[page] = page_trap;
-    cpu_->ctx = z80ex_create(mem_read, this, mem_write, this, port_read, this, port_write, this,
-                             int_read, this);
-    set(Reg::SP, default_stack_top);
+    cpu_ = config_.cpu ? config_.cpu(*this) : std::make_unique<OwnCpu>(Bus{*this});
+    z80::State power_on;  // the same on every CPU
+    power_on.sp = default_stack_top;
+    cpu_->set_state(power_on);
     ram_[model_cell] = config_.model;
 }
 
@@ -133,130 +148,103 @@ void Machine::write(std::uint16_t address, std::uint8_t value) {
 
 namespace {
 
-struct RegMap {
-    Z80_REG_T reg;
-    int part;  // 0 whole, 1 high byte, 2 low byte
-};
-
-RegMap map_reg(Reg r) {
+std::uint16_t& pair_of(z80::State& s, Reg r) {
     switch (r) {
         case Reg::A:
-            return {regAF, 1};
         case Reg::F:
-            return {regAF, 2};
-        case Reg::B:
-            return {regBC, 1};
-        case Reg::C:
-            return {regBC, 2};
-        case Reg::D:
-            return {regDE, 1};
-        case Reg::E:
-            return {regDE, 2};
-        case Reg::H:
-            return {regHL, 1};
-        case Reg::L:
-            return {regHL, 2};
         case Reg::AF:
-            return {regAF, 0};
+            return s.af;
+        case Reg::B:
+        case Reg::C:
         case Reg::BC:
-            return {regBC, 0};
+            return s.bc;
+        case Reg::D:
+        case Reg::E:
         case Reg::DE:
-            return {regDE, 0};
+            return s.de;
+        case Reg::H:
+        case Reg::L:
         case Reg::HL:
-            return {regHL, 0};
+            return s.hl;
         case Reg::IX:
-            return {regIX, 0};
+            return s.ix;
         case Reg::IY:
-            return {regIY, 0};
+            return s.iy;
         case Reg::SP:
-            return {regSP, 0};
+            return s.sp;
         case Reg::PC:
-            return {regPC, 0};
+            return s.pc;
         case Reg::AF_:
-            return {regAF_, 0};
+            return s.af_;
         case Reg::BC_:
-            return {regBC_, 0};
+            return s.bc_;
         case Reg::DE_:
-            return {regDE_, 0};
+            return s.de_;
         case Reg::HL_:
-            return {regHL_, 0};
+            return s.hl_;
     }
-    return {regAF, 0};
+    return s.af;
+}
+
+// 0 whole pair, 1 high byte, 2 low byte
+int part_of(Reg r) {
+    switch (r) {
+        case Reg::A:
+        case Reg::B:
+        case Reg::D:
+        case Reg::H:
+            return 1;
+        case Reg::F:
+        case Reg::C:
+        case Reg::E:
+        case Reg::L:
+            return 2;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
 
 std::uint16_t Machine::get(Reg r) const {
-    const RegMap m = map_reg(r);
-    const std::uint16_t v = z80ex_get_reg(cpu_->ctx, m.reg);
-    if (m.part == 1) return v >> 8;
-    if (m.part == 2) return v & 0xFF;
+    z80::State s = cpu_->state();
+    const std::uint16_t v = pair_of(s, r);
+    const int part = part_of(r);
+    if (part == 1) return v >> 8;
+    if (part == 2) return v & 0xFF;
     return v;
 }
 
 void Machine::set(Reg r, std::uint16_t value) {
-    const RegMap m = map_reg(r);
-    std::uint16_t v = value;
-    if (m.part) {
-        const std::uint16_t old = z80ex_get_reg(cpu_->ctx, m.reg);
-        v = m.part == 1 ? static_cast<std::uint16_t>((old & 0x00FF) | ((value & 0xFF) << 8))
-                        : static_cast<std::uint16_t>((old & 0xFF00) | (value & 0xFF));
-    }
-    z80ex_set_reg(cpu_->ctx, m.reg, v);
+    z80::State s = cpu_->state();
+    std::uint16_t& v = pair_of(s, r);
+    const int part = part_of(r);
+    if (part == 0) v = value;
+    if (part == 1) v = static_cast<std::uint16_t>((v & 0x00FF) | ((value & 0xFF) << 8));
+    if (part == 2) v = static_cast<std::uint16_t>((v & 0xFF00) | (value & 0xFF));
+    cpu_->set_state(s);
 }
 
 bool Machine::interrupts_enabled() const {
-    return z80ex_get_reg(cpu_->ctx, regIFF1) != 0;
+    return cpu_->state().iff1;
 }
 
-std::uint64_t Machine::now_in_op() const {
-    return now_ + static_cast<std::uint64_t>(z80ex_op_tstate(cpu_->ctx));
+// The CPU asks stop_before() before every instruction: a page flag sends it to flagged(), which
+// stops it in a trapped page and remembers the watched ones. Pages without a flag lie below the
+// ROM window, so their instructions run straight away.
+void Machine::on_mem_write(std::uint16_t address, std::uint8_t value, std::uint64_t t) {
+    Bus{*this}.write(address, value, t);
 }
 
-// An opcode fetch in a trapped page is answered with a NOP, so the CPU does nothing there; the
-// run loop then takes the step back and acts for the address. Pages without a flag lie below the
-// ROM window, so their fetches read RAM straight away.
-std::uint8_t Machine::on_mem_read(std::uint16_t address, bool m1) {
-    if (!m1) return address < rom_window ? ram_[address] : window_[address - rom_window];
-    if (m1_flags_[address >> 8]) return flagged_fetch(address);
-    const std::uint8_t op = ram_[address];
-    if (op == 0x76) {
-        event_ = Event::maybe_halt;
-        event_address_ = address;
-    }
-    return op;
-}
-
-std::uint8_t Machine::flagged_fetch(std::uint16_t address) {
-    if (m1_flags_[address >> 8] & page_trap) {
-        event_ = Event::trap;
-        event_address_ = address;
-        return 0x00;
-    }
-    if (static_cast<std::uint16_t>(address - watch_low_) < watch_length_) last_watched_ = address;
-    const std::uint8_t op = ram_[address];
-    if (op == 0x76) {
-        event_ = Event::maybe_halt;
-        event_address_ = address;
-    }
-    return op;
-}
-
-void Machine::on_mem_write(std::uint16_t address, std::uint8_t value) {
-    if (address >= rom_window) return;
-    ram_[address] = value;
-    if (address == system_byte_address) system_byte_.push_back({now_in_op(), value});
-}
-
-void Machine::trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray) {
-    if (stray && !stray_count_++) first_stray_ = PortEvent{now_in_op(), port, value, write};
+void Machine::trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray,
+                         std::uint64_t t) {
+    if (stray && !stray_count_++) first_stray_ = PortEvent{t, port, value, write};
     if (config_.port_trace == PortTrace::all ||
         (stray && config_.port_trace == PortTrace::stray_only))
-        ports_.push_back({now_in_op(), port, value, write});
+        ports_.push_back({t, port, value, write});
 }
 
-std::uint8_t Machine::on_port_read(std::uint8_t port) {
-    const std::uint64_t t = now_in_op();
+std::uint8_t Machine::on_port_read(std::uint8_t port, std::uint64_t t) {
     std::uint8_t value = 0xFF;
     bool known = true;
     switch (port) {
@@ -274,11 +262,11 @@ std::uint8_t Machine::on_port_read(std::uint8_t port) {
             known = port_of_machine(config_.model, port) || display_.in(port, t, value);
             if (!known) value = 0xFF;
     }
-    trace_port(port, value, false, !known);
+    trace_port(port, value, false, !known, t);
     return value;
 }
 
-void Machine::on_port_write(std::uint8_t port, std::uint8_t value) {
+void Machine::on_port_write(std::uint8_t port, std::uint8_t value, std::uint64_t t) {
     bool known = true;
     switch (port) {
         case target::port_key_select:
@@ -286,8 +274,7 @@ void Machine::on_port_write(std::uint8_t port, std::uint8_t value) {
             break;
         case target::port_speaker: {
             const bool high = (value & 0x80) != 0;
-            if (high != speaker_high_ && config_.record_speaker)
-                speaker_.push_back({now_in_op(), high});
+            if (high != speaker_high_ && config_.record_speaker) speaker_.push_back({t, high});
             speaker_high_ = high;
             break;
         }
@@ -298,9 +285,9 @@ void Machine::on_port_write(std::uint8_t port, std::uint8_t value) {
             if (port == target::port_power && config_.model == target::model_with_power_port)
                 port67_ = value;
             else
-                known = display_.out(port, value, now_in_op());
+                known = display_.out(port, value, t);
     }
-    trace_port(port, value, true, !known);
+    trace_port(port, value, true, !known, t);
 }
 
 std::uint8_t Machine::display_column(int logical_column) const {
@@ -338,23 +325,19 @@ std::optional<std::uint16_t> Machine::last_watched_fetch() const {
 
 RunResult Machine::run_program(std::uint64_t tstate_limit) {
     set(Reg::SP, default_stack_top);
-    z80ex_set_reg(cpu_->ctx, regIFF1, 1);
-    z80ex_set_reg(cpu_->ctx, regIFF2, 1);
+    z80::State st = cpu_->state();
+    st.iff1 = st.iff2 = true;
+    cpu_->set_state(st);
     return call(target::load_address, tstate_limit);
 }
 
-// z80ex leaves HALT only for an interrupt or a reset; a reset that keeps every register lets a
-// machine that stopped on HALT be called again.
+// Nothing on this machine wakes a HALT; leaving it lets a machine that stopped there be called
+// again.
 void Machine::leave_halt() {
-    Z80EX_CONTEXT* const ctx = cpu_->ctx;
-    if (!z80ex_doing_halt(ctx)) return;
-    constexpr Z80_REG_T regs[] = {regAF,  regBC,  regDE, regHL, regAF_,  regBC_,
-                                  regDE_, regHL_, regIX, regIY, regPC,   regSP,
-                                  regI,   regR,   regR7, regIM, regIFF1, regIFF2};
-    Z80EX_WORD saved[std::size(regs)];
-    for (std::size_t i = 0; i < std::size(regs); ++i) saved[i] = z80ex_get_reg(ctx, regs[i]);
-    z80ex_reset(ctx);
-    for (std::size_t i = 0; i < std::size(regs); ++i) z80ex_set_reg(ctx, regs[i], saved[i]);
+    z80::State st = cpu_->state();
+    if (!st.halted) return;
+    st.halted = false;
+    cpu_->set_state(st);
 }
 
 RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
@@ -364,61 +347,61 @@ RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
     write(static_cast<std::uint16_t>(sp + 1), sentinel_address >> 8);
     set(Reg::SP, sp);
     set(Reg::PC, address);
+    return run_until(tstate_limit);
+}
+
+RunResult Machine::resume(std::uint64_t tstate_limit) {
+    return run_until(tstate_limit);
+}
+
+RunResult Machine::run_until(std::uint64_t tstate_limit) {
     const std::uint64_t start = now_;
     const std::uint64_t end = tstate_limit > forever - start ? forever : start + tstate_limit;
     for (;;) {
-        const int t = observer_ ? step_observed(end) : step_until_event(end);
-        if (t == 0) return {StopReason::tstate_limit, now_ - start, get(Reg::PC)};
-        RunResult stop{StopReason::returned, 0, event_address_};
-        if (handle_event(t, stop)) continue;
+        const z80::Exit exit = observer_ ? run_observed(end) : run_cpu(end);
+        if (exit == z80::Exit::budget)
+            return {StopReason::tstate_limit, now_ - start, get(Reg::PC)};
+        RunResult stop{StopReason::returned, 0, get(Reg::PC)};
+        if (handle_exit(exit, stop)) continue;
         stop.tstates = now_ - start;
         return stop;
     }
 }
 
-// The hot loop: nothing but the step, the clock and the event flag. Returns the T-states of the
-// step that raised an event, or 0 when the clock reached end first.
-int Machine::step_until_event(std::uint64_t end) {
-    Z80EX_CONTEXT* const ctx = cpu_->ctx;
-    while (now_ < end) {
-        const int t = z80ex_step(ctx);
-        now_ += static_cast<std::uint64_t>(t);
-        if (event_ != Event::none) return t;
-    }
-    return 0;
+// The hot loop is the CPU's own; the machine's clock follows it across the run.
+z80::Exit Machine::run_cpu(std::uint64_t end) {
+    cpu_->set_tstates(now_);
+    const z80::Exit exit = cpu_->run(end);
+    now_ = cpu_->tstates();
+    return exit;
 }
 
-int Machine::step_observed(std::uint64_t end) {
-    Z80EX_CONTEXT* const ctx = cpu_->ctx;
+z80::Exit Machine::run_observed(std::uint64_t end) {
     while (now_ < end) {
         observer_->step(get(Reg::PC), now_);
-        const int t = z80ex_step(ctx);
-        now_ += static_cast<std::uint64_t>(t);
-        if (event_ != Event::none) return t;
+        const z80::Exit exit = run_cpu(now_ + 1);  // one instruction
+        if (exit != z80::Exit::budget) return exit;
     }
-    return 0;
+    return z80::Exit::budget;
 }
 
-// Returns true when the run goes on; otherwise `stop` says why it ends.
-bool Machine::handle_event(int step_tstates, RunResult& stop) {
-    const Event event = event_;
-    event_ = Event::none;
-    if (event == Event::maybe_halt) {
-        if (!z80ex_doing_halt(cpu_->ctx)) return true;
+// Returns true when the run goes on; otherwise `stop` says why it ends. The CPU stopped before
+// the instruction at stop.pc, or on a HALT there.
+bool Machine::handle_exit(z80::Exit exit, RunResult& stop) {
+    const std::uint16_t pc = stop.pc;
+    if (exit == z80::Exit::halt) {
         stop.reason = StopReason::halt;
         return false;
     }
-    now_ -= static_cast<std::uint64_t>(step_tstates);  // the stand-in NOP never ran
-    set(Reg::PC, event_address_);
-    if (event_address_ == sentinel_address) {
+    if (pc == sentinel_address) {
         stop.reason = StopReason::returned;
         return false;
     }
-    if (event_address_ >= rom_window) {
+    if (pc >= rom_window) {
         stop.reason = StopReason::rom_window_exec;
         return false;
     }
-    return stand_in(event_address_, stop);
+    return stand_in(pc, stop);
 }
 
 void Machine::return_from_stand_in(std::uint64_t cost) {

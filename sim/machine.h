@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The target machine around the z80ex CPU: 48 KiB of RAM, a banked ROM window at 0xC000 holding
-// our font, stand-ins for the five ROM entry points, the display controllers, keyboard, break bit
-// and speaker. All state belongs to one Machine, so tests may run many side by side.
+// The target machine around its Z80 (sim/z80/, or any CPU behind sim/cpu.h): 48 KiB of RAM, a
+// banked ROM window at 0xC000 holding our font, stand-ins for the five ROM entry points, the
+// display controllers, keyboard, break bit and speaker. All state belongs to one Machine, so tests
+// may run many side by side.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cpu.h"
 #include "sim/display.h"
 #include "sim/keys.h"
 
@@ -26,6 +28,7 @@ struct MachineConfig {
     FontPlacement font = FontPlacement::model_default;
     PortTrace port_trace = PortTrace::all;  // stray ports (no model uses them) are always traced
     bool record_speaker = true;
+    CpuFactory cpu = nullptr;  // nullptr: the machine's own core; tests and the bench pass z80ex
 };
 
 enum class StopReason {
@@ -91,6 +94,9 @@ class Machine {
     // Pushes the sentinel return address, jumps to address, runs until it returns there; the
     // limit is the number of T-states this call may spend.
     RunResult call(std::uint16_t address, std::uint64_t tstate_limit = 100'000'000);
+    // Goes on from the current state, pushing nothing: a run cut by its limit continues where it
+    // stopped; a machine that stopped on HALT stays there.
+    RunResult resume(std::uint64_t tstate_limit = 100'000'000);
     // Calls 0x0100 with a fresh stack (SP = default_stack_top), as the system does.
     RunResult run_program(std::uint64_t tstate_limit = 2'000'000'000);
     std::uint64_t tstates() const { return now_; }
@@ -127,21 +133,26 @@ class Machine {
     void watch_range(std::uint16_t low, std::uint16_t high);
     std::optional<std::uint16_t> last_watched_fetch() const;
 
-    // Callbacks of the CPU; public only so the C glue can reach them.
-    std::uint8_t on_mem_read(std::uint16_t address, bool m1);
-    void on_mem_write(std::uint16_t address, std::uint8_t value);
-    std::uint8_t on_port_read(std::uint8_t port);
-    void on_port_write(std::uint8_t port, std::uint8_t value);
+    // What the CPU reaches, with the T-state of each access; public so that any CPU behind the
+    // Cpu interface can. Memory reads are read() above.
+    void on_mem_write(std::uint16_t address, std::uint8_t value, std::uint64_t tstate);
+    std::uint8_t on_port_read(std::uint8_t port, std::uint64_t tstate);
+    void on_port_write(std::uint8_t port, std::uint8_t value, std::uint64_t tstate);
+    // Asked before every instruction: true stops the run there (the ROM stand-ins, the sentinel,
+    // the ROM window); it also remembers the watched fetch.
+    bool stop_before(std::uint16_t pc) { return m1_flags_[pc >> 8] && flagged(pc); }
+    Cpu& cpu() { return *cpu_; }
+    struct Bus;  // what the machine's own core reaches memory and ports through (machine.cpp)
 
   private:
-    struct Cpu;
-    std::uint64_t now_in_op() const;
-    void trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray);
+    void trace_port(std::uint8_t port, std::uint8_t value, bool write, bool stray,
+                    std::uint64_t tstate);
     void select_bank(std::uint8_t bank);
     void leave_halt();
-    int step_until_event(std::uint64_t end);
-    int step_observed(std::uint64_t end);
-    bool handle_event(int step_tstates, RunResult& stop);
+    RunResult run_until(std::uint64_t tstate_limit);
+    z80::Exit run_cpu(std::uint64_t end);
+    z80::Exit run_observed(std::uint64_t end);
+    bool handle_exit(z80::Exit exit, RunResult& stop);
     bool stand_in(std::uint16_t address, RunResult& stop);
     void return_from_stand_in(std::uint64_t cost);
     struct StandIn;
@@ -164,15 +175,16 @@ class Machine {
     static constexpr std::uint8_t page_trap = 1;   // stand-in, sentinel or fault
     static constexpr std::uint8_t page_watch = 2;  // inside the watched range
     std::array<std::uint8_t, 256> m1_flags_{};
-    std::uint8_t flagged_fetch(std::uint16_t address);
+    bool flagged(std::uint16_t pc) {
+        if (m1_flags_[pc >> 8] & page_trap) return true;
+        if (static_cast<std::uint16_t>(pc - watch_low_) < watch_length_) last_watched_ = pc;
+        return false;
+    }
     std::uint8_t bank_ = 0;
     std::uint64_t now_ = 0;
-    enum class Event : std::uint8_t { none, trap, maybe_halt };
-    Event event_ = Event::none;
     std::uint16_t watch_low_ = 0;
     std::uint16_t watch_length_ = 0;
     std::optional<std::uint16_t> last_watched_;
-    std::uint16_t event_address_ = 0;
     Display display_;
     KeyScript keys_;
     std::uint8_t key_line_ = 0;

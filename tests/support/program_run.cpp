@@ -11,10 +11,12 @@
 namespace tobz::test {
 namespace {
 
-std::unique_ptr<sim::Machine> make_machine(std::uint8_t model, sim::FontPlacement font) {
+std::unique_ptr<sim::Machine> make_machine(std::uint8_t model, sim::FontPlacement font,
+                                           sim::CpuFactory cpu) {
     sim::MachineConfig config;
     config.model = model;
     config.font = font;
+    config.cpu = cpu;
     return std::make_unique<sim::Machine>(config);
 }
 
@@ -55,7 +57,7 @@ ProgramRun run_basic(std::string_view source, const RunOptions& options) {
     ProgramRun run;
     run.compiled = compile_text(source);
     if (run.compiled.status != 0) return run;
-    run.machine_ptr = make_machine(options.model, options.font);
+    run.machine_ptr = make_machine(options.model, options.font, options.cpu);
     run.machine_ptr->load(target::load_address, run.compiled.image);
     fileio::InputError error;
     if (!options.key_script.empty() && !run.machine_ptr->keys().parse(options.key_script, error)) {
@@ -143,8 +145,8 @@ std::vector<std::uint8_t> port_reads(const sim::Machine& m, std::uint8_t port) {
     return values;
 }
 
-std::unique_ptr<sim::Machine> started_machine(std::uint8_t model) {
-    auto machine = make_machine(model, sim::FontPlacement::model_default);
+std::unique_ptr<sim::Machine> started_machine(std::uint8_t model, sim::CpuFactory cpu) {
+    auto machine = make_machine(model, sim::FontPlacement::model_default, cpu);
     const CompileOutcome outcome = compile_text("END\n");
     machine->load(target::load_address, outcome.image);
     machine->run_program(default_run_limit);

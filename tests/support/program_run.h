@@ -55,6 +55,7 @@ struct RunOptions {
     std::uint64_t tstate_limit = default_run_limit;
     std::string key_script;  // text form of sim::KeyScript::parse (docs/simulator.md), may be empty
     std::function<void(sim::Machine&)> before_run;  // key script, RAM set-up; image already loaded
+    sim::CpuFactory cpu = nullptr;                  // the machine's CPU; nullptr: our core
 };
 
 struct ProgramRun {
@@ -93,7 +94,8 @@ std::vector<std::uint8_t> port_reads(const sim::Machine& m, std::uint8_t port);
 // A machine that has run the program "END" under the model: the CommonModule is loaded and
 // init_runtime has set up RAM, display and font. The port trace is cleared; the empty program
 // made no sound.
-std::unique_ptr<sim::Machine> started_machine(std::uint8_t model = 0);
+std::unique_ptr<sim::Machine> started_machine(std::uint8_t model = 0,
+                                              sim::CpuFactory cpu = nullptr);
 
 // Loads the module's bytes at module_base and calls it with the registers as they are.
 sim::RunResult call_module(sim::Machine& m, std::string_view name,
