@@ -12,6 +12,7 @@
 #include "fileio/input_error.h"
 #include "fileio/paths.h"
 #include "fileio/whole_file.h"
+#include "sim/gosub_stack.h"
 #include "sim/hex.h"
 #include "sim/keys.h"
 #include "sim/machine.h"
@@ -63,6 +64,10 @@ std::string how_it_ended(const Machine& m, const RunResult& r) {
             return "jump to ROM address " + fileio::hex_number(r.pc, 4) + ", which has no stand-in";
         case StopReason::key_wait:
             return "ROM 0xBCFD waits for a key and the key script has no press left";
+        case StopReason::breakpoint:
+            return "breakpoint at " + fileio::hex_number(r.pc, 4);
+        case StopReason::stack_fault:
+            return "the stack ran into the program at " + fileio::hex_number(r.pc, 4);
     }
     return "?";
 }
@@ -307,8 +312,13 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     if (profiler) profiler->finish(machine.tstates());
 
     int status = status_of(result.reason);
-    if (status != exit_ended)
+    if (result.reason == StopReason::stack_fault) {
+        for (const auto& line :
+             stack_fault_lines(machine, result, have_map ? &map : nullptr, o.image))
+            err << "tobz-sim: " << line << "\n";
+    } else if (status != exit_ended) {
         err << "tobz-sim: " << o.image << ": " << how_it_ended(machine, result) << "\n";
+    }
     warn_stray_ports(machine, err);
     const std::string art = machine.screen_art();
     if (!o.quiet) out << art;

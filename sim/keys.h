@@ -51,6 +51,9 @@ class KeyScript {
     std::optional<Press> take_press();
     // Makes every press count again, for a run that starts over with the same script.
     void rewind_presses() { next_press_ = 0; }
+    // How many presses were taken, and going back to such a moment (a debugger's step back).
+    std::size_t presses_taken() const { return next_press_; }
+    void set_presses_taken(std::size_t n) { next_press_ = n; }
 
   private:
     struct Held {

@@ -74,6 +74,7 @@ struct Machine::Bus {
         m.on_port_write(static_cast<std::uint8_t>(port), value, t);
     }
     bool stop_before(std::uint16_t pc) { return m.stop_before(pc); }
+    bool may_push(std::uint16_t sp) const { return m.may_push(sp); }
 };
 
 namespace {
@@ -135,7 +136,65 @@ void Machine::load(std::uint16_t address, std::span<const std::uint8_t> bytes) {
 }
 
 void Machine::load(const HexImage& image) {
-    for (const auto& segment : image.segments) load(segment.address, segment.bytes);
+    unsigned end = 0;
+    for (const auto& segment : image.segments) {
+        load(segment.address, segment.bytes);
+        end = std::max(end, segment.address + static_cast<unsigned>(segment.bytes.size()));
+    }
+    set_stack_floor(static_cast<std::uint16_t>(std::min<unsigned>(end, rom_entry_area)));
+}
+
+void Machine::set_stack_floor(std::uint16_t floor) {
+    stack_floor_ = floor;
+    floor_window_ = floor ? 2 : 0;
+}
+
+void Machine::set_breakpoints(std::span<const std::uint16_t> addresses) {
+    breaks_.reset();
+    for (auto& flags : m1_flags_) flags = static_cast<std::uint8_t>(flags & ~page_break);
+    for (const std::uint16_t a : addresses) {
+        if (a >= rom_entry_area) continue;
+        breaks_.set(a);
+        m1_flags_[a >> 8] = static_cast<std::uint8_t>(m1_flags_[a >> 8] | page_break);
+    }
+}
+
+Machine::Snapshot Machine::snapshot() const {
+    Snapshot s;
+    s.cpu = cpu_->state();
+    s.ram.assign(ram_.begin(), ram_.begin() + rom_window);
+    s.display = display_;
+    s.bank = bank_;
+    s.key_line = key_line_;
+    s.port67 = port67_;
+    s.speaker_high = speaker_high_;
+    s.now = now_;
+    s.presses_taken = keys_.presses_taken();
+    s.last_watched = last_watched_;
+    s.ports = ports_.size();
+    s.speaker = speaker_.size();
+    s.system_byte = system_byte_.size();
+    s.stray_count = stray_count_;
+    s.first_stray = first_stray_;
+    return s;
+}
+
+void Machine::restore(const Snapshot& s) {
+    cpu_->set_state(s.cpu);
+    std::copy(s.ram.begin(), s.ram.end(), ram_.begin());
+    display_ = s.display;
+    select_bank(s.bank);
+    key_line_ = s.key_line;
+    port67_ = s.port67;
+    speaker_high_ = s.speaker_high;
+    now_ = s.now;
+    keys_.set_presses_taken(s.presses_taken);
+    last_watched_ = s.last_watched;
+    ports_.resize(std::min(ports_.size(), s.ports));
+    speaker_.resize(std::min(speaker_.size(), s.speaker));
+    system_byte_.resize(std::min(system_byte_.size(), s.system_byte));
+    stray_count_ = s.stray_count;
+    first_stray_ = s.first_stray;
 }
 
 std::uint8_t Machine::read(std::uint16_t address) const {
@@ -324,11 +383,25 @@ std::optional<std::uint16_t> Machine::last_watched_fetch() const {
 }
 
 RunResult Machine::run_program(std::uint64_t tstate_limit) {
+    start_program();
+    return run_until(tstate_limit);
+}
+
+void Machine::start_program() {
     set(Reg::SP, default_stack_top);
     z80::State st = cpu_->state();
     st.iff1 = st.iff2 = true;
     cpu_->set_state(st);
-    return call(target::load_address, tstate_limit);
+    enter(target::load_address);
+}
+
+void Machine::enter(std::uint16_t address) {
+    leave_halt();
+    auto sp = static_cast<std::uint16_t>(get(Reg::SP) - 2);
+    write(sp, sentinel_address & 0xFF);
+    write(static_cast<std::uint16_t>(sp + 1), sentinel_address >> 8);
+    set(Reg::SP, sp);
+    set(Reg::PC, address);
 }
 
 // Nothing on this machine wakes a HALT; leaving it lets a machine that stopped there be called
@@ -341,16 +414,12 @@ void Machine::leave_halt() {
 }
 
 RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
-    leave_halt();
-    auto sp = static_cast<std::uint16_t>(get(Reg::SP) - 2);
-    write(sp, sentinel_address & 0xFF);
-    write(static_cast<std::uint16_t>(sp + 1), sentinel_address >> 8);
-    set(Reg::SP, sp);
-    set(Reg::PC, address);
+    enter(address);
     return run_until(tstate_limit);
 }
 
 RunResult Machine::resume(std::uint64_t tstate_limit) {
+    passing_break_ = breaks_[get(Reg::PC)];
     return run_until(tstate_limit);
 }
 
@@ -391,6 +460,14 @@ bool Machine::handle_exit(z80::Exit exit, RunResult& stop) {
     const std::uint16_t pc = stop.pc;
     if (exit == z80::Exit::halt) {
         stop.reason = StopReason::halt;
+        return false;
+    }
+    if (exit == z80::Exit::stack) {
+        stop.reason = StopReason::stack_fault;
+        return false;
+    }
+    if (breaks_[pc] && pc < rom_entry_area) {
+        stop.reason = StopReason::breakpoint;
         return false;
     }
     if (pc == sentinel_address) {
@@ -523,6 +600,10 @@ const char* describe(StopReason reason) {
             return "unknown ROM entry";
         case StopReason::key_wait:
             return "waiting for a key";
+        case StopReason::breakpoint:
+            return "breakpoint";
+        case StopReason::stack_fault:
+            return "the stack ran into the program";
     }
     return "?";
 }

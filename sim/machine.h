@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ enum class StopReason {
     rom_window_exec,    // an instruction fetched from 0xC000-0xFFFF
     unknown_rom_entry,  // execution reached the ROM entry area 0xB000-0xBFFF outside a stand-in
     key_wait,           // ROM 0xBCFD waits for a key and the script has no press left
+    breakpoint,         // the PC reached one of the break addresses
+    stack_fault,        // a push would have written below the stack floor (the image's end)
 };
 struct RunResult {
     StopReason reason;
@@ -99,6 +102,8 @@ class Machine {
     RunResult resume(std::uint64_t tstate_limit = 100'000'000);
     // Calls 0x0100 with a fresh stack (SP = default_stack_top), as the system does.
     RunResult run_program(std::uint64_t tstate_limit = 2'000'000'000);
+    // Sets the machine up as run_program does without running: resume() then starts the program.
+    void start_program();
     std::uint64_t tstates() const { return now_; }
 
     const MachineConfig& config() const { return config_; }
@@ -120,6 +125,40 @@ class Machine {
     std::uint8_t rom_bank() const { return bank_; }
     std::uint8_t port67() const { return port67_; }
     std::span<const std::uint8_t> rom(int bank) const;
+
+    // The run stops before an instruction at any of these (StopReason::breakpoint); resume() goes
+    // past one at the PC it starts from. Only the pages holding one leave the CPU's fast path;
+    // addresses from the ROM entry area up are left out.
+    void set_breakpoints(std::span<const std::uint16_t> addresses);
+    // A push that would write below the floor stops the run before it writes
+    // (StopReason::stack_fault): the stack ran into the program. Loading an image sets the floor
+    // to the image's end; 0 checks nothing. A stack moved below the floor on purpose is not
+    // checked.
+    void set_stack_floor(std::uint16_t floor);
+    std::uint16_t stack_floor() const { return stack_floor_; }
+    bool may_push(std::uint16_t sp) const {
+        return static_cast<std::uint16_t>(sp - stack_floor_) >= floor_window_;
+    }
+
+    // Everything a run changes, so that a debugger can go back to this moment: CPU, RAM below the
+    // ROM window, display, bank, keyboard line, clock and how many key presses were taken (the key
+    // script itself stays the machine's: keys added later are kept). The traces are cut back to
+    // their length at the moment.
+    struct Snapshot {
+        z80::State cpu;
+        std::vector<std::uint8_t> ram;
+        Display display{0};
+        std::uint8_t bank = 0, key_line = 0, port67 = 0;
+        bool speaker_high = false;
+        std::uint64_t now = 0;
+        std::size_t presses_taken = 0;
+        std::optional<std::uint16_t> last_watched;
+        std::size_t ports = 0, speaker = 0, system_byte = 0;
+        std::uint64_t stray_count = 0;
+        std::optional<PortEvent> first_stray;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
 
     // Called before every instruction when set; for profilers and tracers, which then accept the
     // slower loop.
@@ -149,6 +188,7 @@ class Machine {
                     std::uint64_t tstate);
     void select_bank(std::uint8_t bank);
     void leave_halt();
+    void enter(std::uint16_t address);  // pushes the sentinel and jumps
     RunResult run_until(std::uint64_t tstate_limit);
     z80::Exit run_cpu(std::uint64_t end);
     z80::Exit run_observed(std::uint64_t end);
@@ -174,12 +214,22 @@ class Machine {
     // Per page: what an opcode fetch there has to do besides reading.
     static constexpr std::uint8_t page_trap = 1;   // stand-in, sentinel or fault
     static constexpr std::uint8_t page_watch = 2;  // inside the watched range
+    static constexpr std::uint8_t page_break = 4;  // holds a break address
     std::array<std::uint8_t, 256> m1_flags_{};
     bool flagged(std::uint16_t pc) {
-        if (m1_flags_[pc >> 8] & page_trap) return true;
+        const std::uint8_t flags = m1_flags_[pc >> 8];
+        if (flags & page_trap) return true;
+        if ((flags & page_break) && breaks_[pc]) {
+            if (!passing_break_) return true;
+            passing_break_ = false;
+        }
         if (static_cast<std::uint16_t>(pc - watch_low_) < watch_length_) last_watched_ = pc;
         return false;
     }
+    std::bitset<0x10000> breaks_;
+    bool passing_break_ = false;  // resume() starts on a break address and runs its instruction
+    std::uint16_t stack_floor_ = 0;
+    std::uint16_t floor_window_ = 0;  // 2 when the floor is checked: SP floor or floor+1 refuses
     std::uint8_t bank_ = 0;
     std::uint64_t now_ = 0;
     std::uint16_t watch_low_ = 0;

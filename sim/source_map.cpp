@@ -50,6 +50,10 @@ int listing_line_size(std::string_view line) {
     return -1;
 }
 
+// What the compiler names the user's labels with, and how a GOSUB calls one.
+constexpr std::string_view user_label = "label_";
+constexpr std::string_view user_call = "call label_";
+
 // One pass over the listing, line by line; each step returns what is wrong, or nothing.
 struct SourceMap::Walk {
     explicit Walk(SourceMap& m) : map(m) {}
@@ -62,6 +66,8 @@ struct SourceMap::Walk {
         const int size = listing_line_size(line);
         if (size < 0) return "not an instruction form of tobz: " + std::string(line.substr(1));
         address += static_cast<unsigned>(size);
+        if (starts(line.substr(1), user_call))
+            map.gosub_returns_.push_back(static_cast<std::uint16_t>(address));
         return address > 0x10000 ? "the code runs past 0xFFFF" : "";
     }
 
@@ -83,7 +89,11 @@ struct SourceMap::Walk {
             map.lines_.push_back({number, last_comment, here, 0});
             return "";
         }
-        if (!line_label(name, "_last", number)) return "";  // module and user labels
+        if (starts(name, user_label)) {
+            map.labels_.push_back({std::string(name), here});
+            return "";
+        }
+        if (!line_label(name, "_last", number)) return "";  // module labels
         if (map.lines_.empty() || map.lines_.back().number != number)
             return "line" + std::to_string(number) + "_last without its _top";
         map.lines_.back().last = here;
@@ -124,6 +134,12 @@ bool SourceMap::parse(std::string_view listing, fileio::InputError& error) {
     image_start_ = start;
     image_end_ = walk.address;
     return true;
+}
+
+const SourceLabel* SourceMap::label(std::string_view name) const {
+    for (const auto& l : labels_)
+        if (l.name == name) return &l;
+    return nullptr;
 }
 
 const SourceLine* SourceMap::line_at(std::uint16_t address) const {

@@ -20,6 +20,12 @@ struct SourceLine {
     std::uint16_t last = 0;  // line%d_last: one past the line's code
 };
 
+// A label of the user's program (label_s_a for #A), where its code starts.
+struct SourceLabel {
+    std::string name;
+    std::uint16_t address = 0;
+};
+
 class SourceMap {
   public:
     // Returns false and sets `error` when the listing cannot be walked.
@@ -28,6 +34,10 @@ class SourceMap {
     const std::vector<SourceLine>& lines() const { return lines_; }
     // The line whose code holds address, or nullptr (CommonModule, modules, closing jump).
     const SourceLine* line_at(std::uint16_t address) const;
+    const std::vector<SourceLabel>& labels() const { return labels_; }
+    const SourceLabel* label(std::string_view name) const;
+    // Where each GOSUB comes back to: the address after every call of a user label.
+    const std::vector<std::uint16_t>& gosub_returns() const { return gosub_returns_; }
     std::uint16_t user_start() const { return user_start_; }
     std::uint16_t user_end() const { return user_end_; }   // address of the closing jump
     unsigned image_start() const { return image_start_; }  // where the walk began
@@ -36,6 +46,8 @@ class SourceMap {
   private:
     struct Walk;
     std::vector<SourceLine> lines_;
+    std::vector<SourceLabel> labels_;
+    std::vector<std::uint16_t> gosub_returns_;
     std::uint16_t user_start_ = 0;
     std::uint16_t user_end_ = 0;
     unsigned image_start_ = 0;

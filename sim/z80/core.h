@@ -12,6 +12,8 @@
 //   std::uint8_t in(std::uint16_t port, std::uint64_t tstate);
 //   void out(std::uint16_t port, std::uint8_t value, std::uint64_t tstate);
 //   bool stop_before(std::uint16_t pc);          asked before every instruction; true ends the run
+//   bool may_push(std::uint16_t sp);             optional: asked before a push writes; false ends
+//                                                the run before the instruction (Exit::stack)
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,7 @@ class Core {
     std::uint8_t i_ = 0, r7_ = 0, im_ = 0;
     std::uint32_t r_ = 0;  // the refresh counter; only bits 0-6 show
     bool iff1_ = false, iff2_ = false, halted_ = false;
+    bool stack_fault_ = false;  // a push was refused; run() puts PC back to its instruction
     std::uint64_t t_ = 0;
     std::uint64_t end_ = 0;             // HALT sets it to 0 so that the run loop ends
     std::uint64_t blocked_at_ = ~0ULL;  // the clock right after EI or a lone prefix
@@ -121,6 +124,13 @@ class Core {
         mw(bus, u16(a + 1), hi(v));
     }
     TOBZ_Z80_INLINE void push(Bus& bus, std::uint16_t v) {
+        if constexpr (requires { bus.may_push(sp_); }) {
+            if (!bus.may_push(sp_)) [[unlikely]] {
+                stack_fault_ = true;
+                end_ = 0;
+                return;
+            }
+        }
         sp_ = u16(sp_ - 1);
         mw(bus, sp_, hi(v));
         sp_ = u16(sp_ - 1);
@@ -396,9 +406,16 @@ void Core<Bus>::set_state(const State& s) {
 template <class Bus>
 Exit Core<Bus>::run(Bus& bus, std::uint64_t end) {
     end_ = end;
+    std::uint16_t at = pc_;
     while (t_ < end_) {
         if (bus.stop_before(pc_)) return Exit::address;
+        at = pc_;
         step(bus);
+    }
+    if (stack_fault_) [[unlikely]] {
+        stack_fault_ = false;
+        pc_ = at;
+        return Exit::stack;
     }
     return halted_ && end_ == 0 ? Exit::halt : Exit::budget;
 }

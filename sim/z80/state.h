@@ -29,6 +29,7 @@ enum class Exit : std::uint8_t {
     budget,   // the clock reached the end it was given
     address,  // the bus asked to stop before the instruction at PC
     halt,     // HALT ran; PC is the HALT's own address, as the CPU fetches it again and again
+    stack,    // the bus refused a push; PC is the address of the instruction that pushed
 };
 
 }  // namespace tobz::sim::z80

@@ -59,6 +59,9 @@ ProgramRun run_basic(std::string_view source, const RunOptions& options) {
     if (run.compiled.status != 0) return run;
     run.machine_ptr = make_machine(options.model, options.font, options.cpu);
     run.machine_ptr->load(target::load_address, run.compiled.image);
+    // As tobz-sim loads an image: a stack that runs into the program stops the run.
+    run.machine_ptr->set_stack_floor(
+        static_cast<std::uint16_t>(target::load_address + run.compiled.image.size()));
     fileio::InputError error;
     if (!options.key_script.empty() && !run.machine_ptr->keys().parse(options.key_script, error)) {
         run.setup_error = "line " + std::to_string(error.line) + ": " + error.message;

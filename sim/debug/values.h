@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The words the debugger reads and sets state with, spelt as the assertion forms of tobz-sim's
+// checks spell them: A  @  {5  mem 0x0150  cursor  array 0 15, and for the debugger alone
+// VAL A (the second bank), PEEK 5 (a display column, as the dialect's PEEK reads it), datap,
+// notelen and vstack. A condition is a reading, a comparison and a number: A=5, {5<3, cursor>=120.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/machine.h"
+
+namespace tobz::sim::debug {
+
+enum class Subject {
+    variable,
+    second_bank,
+    array,
+    memory,
+    cursor,
+    peek,
+    data_pointer,
+    note_length,
+    vstack
+};
+
+struct Reading {
+    Subject subject = Subject::variable;
+    char variable = 'A';      // '@' or 'A'-'Z'
+    std::uint16_t first = 0;  // array element, memory address or display column
+    std::uint16_t last = 0;   // the same, or the end of a range ("array 0 15")
+};
+
+enum class Compare { equal, less, less_equal, greater, greater_equal };
+
+struct Condition {
+    Reading reading;
+    Compare compare = Compare::equal;
+    std::uint64_t number = 0;
+};
+
+// Each returns false with a message when the text is no such form.
+bool parse_reading(std::string_view text, Reading& reading, std::string& error);
+bool parse_condition(std::string_view text, Condition& condition, std::string& error);
+
+// The RAM cell of a one-cell reading (the low byte of a word), nothing for PEEK and ranges.
+std::optional<std::uint16_t> cell_of(const Reading& reading);
+// The value of a one-cell reading (a range gives its first cell).
+std::uint16_t value_of(const Reading& reading, const Machine& m);
+// As a form that holds: "A=3", "{5=0", "mem 0x0150=3", "array 0 3: 1 2 3 4", "VAL A=0".
+std::string show(const Reading& reading, const Machine& m);
+// The reading's name alone, as show() writes it: "A", "{5", "mem 0x0150".
+std::string name_of(const Reading& reading);
+bool holds(const Condition& condition, const Machine& m);
+
+// "A=5", "{5=3", "mem 0x0150=3", "cursor=120": writes the cell; false with a message when the
+// text names no cell that can be set or the value does not fit.
+bool assign(std::string_view text, Machine& m, std::string& error);
+
+}  // namespace tobz::sim::debug
