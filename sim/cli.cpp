@@ -47,6 +47,8 @@ std::string range_text(AddressRange r) {
     return fileio::hex_number(r.first, 4) + "-" + fileio::hex_number(r.end - 1, 4);
 }
 
+}  // namespace
+
 std::string how_it_ended(const Machine& m, const RunResult& r) {
     switch (r.reason) {
         case StopReason::returned:
@@ -71,6 +73,8 @@ std::string how_it_ended(const Machine& m, const RunResult& r) {
     }
     return "?";
 }
+
+namespace {
 
 int status_of(StopReason reason) {
     switch (reason) {
@@ -215,7 +219,9 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
     return true;
 }
 
-MachineConfig config_of(const Options& o) {
+}  // namespace
+
+MachineConfig machine_config(const Options& o) {
     MachineConfig config;
     config.model = o.model;
     config.font = o.font;
@@ -223,6 +229,17 @@ MachineConfig config_of(const Options& o) {
     config.record_speaker = !o.wav.empty();
     return config;
 }
+
+int read_inputs(const Options& o, RunInputs& in, std::ostream& err) {
+    Run run{o, err, err};
+    std::string error;
+    if (!load_hex_file(o.image, in.image, error)) return run.fail(exit_bad_input, error);
+    if (!read_listing(o, in.image, in.map, in.have_map, run)) return exit_bad_input;
+    if (!load_keys(o, in.keys, error)) return run.fail(exit_bad_input, error);
+    return exit_ended;
+}
+
+namespace {
 
 void warn_stray_ports(const Machine& m, std::ostream& err) {
     const auto first = m.first_stray_port();
@@ -289,20 +306,19 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         out << help_text();
         return exit_ended;
     }
-    HexImage image;
-    if (!load_hex_file(o.image, image, error)) return run.fail(exit_bad_input, error);
-    SourceMap map;
-    bool have_map = false;
-    if (!read_listing(o, image, map, have_map, run)) return exit_bad_input;
+    RunInputs in;
+    if (const int status = read_inputs(o, in, err); status != exit_ended) return status;
+    const SourceMap& map = in.map;
+    const bool have_map = in.have_map;
     if (o.profile && !have_map)
         err << "tobz-sim: warning: --profile needs the listing beside the image\n";
     std::string expected;
     if (!o.expect_screen.empty() && !fileio::read_whole_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
 
-    Machine machine(config_of(o));
-    if (!load_keys(o, machine.keys(), error)) return run.fail(exit_bad_input, error);
-    machine.load(image);
+    Machine machine(machine_config(o));
+    machine.keys() = std::move(in.keys);
+    machine.load(in.image);
     std::optional<LineProfiler> profiler;
     if (have_map) {
         machine.watch_range(map.user_start(), static_cast<std::uint16_t>(map.user_end() + 3));

@@ -7,7 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/hex.h"
+#include "sim/keys.h"
+#include "sim/machine.h"
+#include "sim/source_map.h"
+
 namespace tobz::sim {
+
+struct Options;
 
 enum ExitStatus : int {
     exit_ended = 0,      // the program returned to the system
@@ -37,6 +44,19 @@ inline constexpr ExitStatusRow exit_status_rows[] = {
 };
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// What a run is made of, read as the command reads it; the debugger's faces share it.
+struct RunInputs {
+    HexImage image;
+    SourceMap map;
+    bool have_map = false;
+    KeyScript keys;
+};
+// Returns exit_ended, or the status once the message is written to err.
+int read_inputs(const Options& o, RunInputs& inputs, std::ostream& err);
+MachineConfig machine_config(const Options& o);
+// How a run ended, as the command's message says it: "T-state limit reached at 0x0700".
+std::string how_it_ended(const Machine& m, const RunResult& r);
 std::string help_text();
 
 }  // namespace tobz::sim

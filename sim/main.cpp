@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <iostream>
 
-#include "sim/cli.h"
+#include "sim/debug/entry.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return tobz::sim::run_command(args, std::cout, std::cerr);
+    return tobz::sim::debug::run_tobz_sim(args, std::cin, std::cout, std::cerr);
 }

@@ -116,6 +116,16 @@ constexpr OptionRow run_options[] = {
      .value = "FILE",
      .help = "write every port access to FILE",
      .set = set_text<&Options::trace_ports>},
+    {.name = "--debug",
+     .help = "debug the program by BASIC line in the terminal (needs the listing)",
+     .set = set_flag<&Options::debug>},
+    {.name = "--dap",
+     .help = "serve the Debug Adapter Protocol on standard input and output; no image",
+     .set = set_flag<&Options::dap>},
+    {.name = "--source",
+     .value = "FILE",
+     .help = "the BASIC source the debugger shows (default: IMAGE's .bas)",
+     .set = set_text<&Options::source>},
     {.name = "--quiet", .help = "do not print the display", .set = set_flag<&Options::quiet>},
     {.name = "--help", .help = "print this help", .set = set_flag<&Options::help>},
 };
@@ -191,6 +201,8 @@ bool parse_args(const std::vector<std::string>& args, Options& o, std::string& e
         o.image = arg;
     }
     if (o.help) return true;
+    if (o.dap)
+        return o.image.empty() || refuse(error, "--dap takes no image: the client launches one");
     if (o.image.empty()) return refuse(error, "no image given");
     return true;
 }

@@ -41,6 +41,9 @@ struct Options {
     std::string listing;
     bool no_listing = false;
     std::string trace_ports;
+    bool debug = false;
+    bool dap = false;
+    std::string source;
     bool help = false;
 };
 

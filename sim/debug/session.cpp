@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "codegen/listing_names.h"
+#include "fileio/hex_text.h"
 #include "target/memory_map.h"
 
 namespace tobz::sim::debug {
@@ -43,6 +44,7 @@ Session::Session(MachineConfig config, const HexImage& image, SourceMap map, Key
     : machine_(config), map_(std::move(map)), limit_(limit) {
     machine_.keys() = std::move(keys);
     machine_.load(image);
+    loaded_ = machine_.snapshot();
     machine_.watch_range(map_.user_start(), static_cast<std::uint16_t>(map_.user_end() + 3));
     for (const auto& line : map_.lines())
         if (line.last > line.top) stop_points_.push_back(line.top);
@@ -181,12 +183,14 @@ void Session::install(bool with_stop_points) {
 // --- running forward
 
 Stop Session::start(bool stop_on_entry) {
+    machine_.restore(loaded_);
     machine_.start_program();
     snapshots_.clear();
     interval_ = first_snapshot_interval;
     snapshots_.push_back({machine_.snapshot(), false});
     last_ = Stop{};
     take_changes();
+    refresh_watches();
     if (!stop_on_entry) return go(Mode::run);
     Stop first = go(Mode::step);
     if (first.kind == StopKind::step) first.kind = StopKind::entry;
@@ -426,9 +430,10 @@ std::vector<std::string> Session::take_changes() {
         for (const Reading& r : watched_cells()) {
             const bool word = r.subject == Subject::data_pointer || r.subject == Subject::vstack;
             const std::uint16_t was = seen_value(seen_, r, word), is = seen_value(now, r, word);
-            if (was != is)
-                changes.push_back(name_of(r) + ": " + std::to_string(was) + " -> " +
-                                  std::to_string(is));
+            const auto text = [word](std::uint16_t v) {
+                return word ? fileio::hex_number(v, 4) : std::to_string(v);
+            };
+            if (was != is) changes.push_back(name_of(r) + ": " + text(was) + " -> " + text(is));
         }
         std::size_t array_changes = 0;
         for (unsigned e = 0; e < 256; ++e) {

@@ -156,6 +156,7 @@ class Session {
     void land(std::size_t from, std::uint64_t at, bool stop_points);
 
     Machine machine_;
+    Machine::Snapshot loaded_;  // the image as loaded, before anything ran
     SourceMap map_;
     std::uint64_t limit_;
     std::vector<std::uint16_t> stop_points_;  // sorted

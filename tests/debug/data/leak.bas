@@ -1,0 +1,2 @@
+10 #A GOSUB #S
+20 #S GOTO #A
