@@ -133,9 +133,8 @@ bool stops_where_the_compiler_stops(const SourceFacts& facts, std::string_view c
                                     std::string_view path) {
     const std::optional<CompilerError> error = parse_compiler_error(compiler_err, path);
     if (!error || !error->site) return true;
-    static constexpr std::string_view beyond_the_reader[] = {"duplicate label", "line too long",
-                                                             "program too large",
-                                                             "too many symbols"};
+    static constexpr std::string_view beyond_the_reader[] = {
+        "duplicate label", "line too long", "program too large", "too many symbols"};
     for (std::string_view message : beyond_the_reader) {
         if (error->message == message) return true;
     }

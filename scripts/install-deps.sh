@@ -9,6 +9,7 @@ packages=(
   libstb-dev              # PNG output of the simulator (stb_image_write)
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes
   clang-format            # the house style, checked by CI
+  nlohmann-json3-dev      # tobz-lsp's JSON (optional: without it the language server is skipped)
 )
 missing=()
 for p in "${packages[@]}"; do

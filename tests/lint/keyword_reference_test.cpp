@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The keyword reference (the language server's hover text) covers every word of the compiler's
+// keyword tables, and the keyword index of docs/language.md lists exactly its words, in its order.
+#include "lint/keyword_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codegen/keyword_tables.h"
+
+namespace tobz::lint {
+namespace {
+
+TEST(KeywordReference, CoversEveryWordOfTheKeywordTables) {
+    for (const KeywordTable* table :
+         {&zero_operand_statements, &one_operand_statements, &two_operand_statements,
+          &hex_data_statements, &zero_operand_functions, &one_operand_functions,
+          &two_operand_functions, &expression_operators}) {
+        for (const KeywordEntry* row = table->rows(); row->text != nullptr; ++row) {
+            const std::string word = row->text;
+            if (word == "(" || word == "+" || word == "-" || word == "*" || word == "/" ||
+                word == "%")
+                continue;  // signs, explained with the expressions
+            EXPECT_NE(find_keyword(word), nullptr) << word;
+        }
+    }
+}
+
+TEST(KeywordReference, IsTheKeywordIndexOfTheLanguageReference) {
+    std::ifstream in(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    const std::size_t index = doc.find("## 18. Keyword index");
+    ASSERT_NE(index, std::string::npos);
+    const std::size_t end = doc.find("\n## ", index + 1);
+    std::istringstream lines(doc.substr(index, end - index));
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);) {
+        // | `WORD` | kind | operands | section |, the quoted text written `"`...`"`
+        if (!line.starts_with("| `") || line.starts_with("| `Keyword")) continue;
+        const std::size_t close = line.find('`', 3);
+        listed.push_back(line.substr(3, close - 3));
+    }
+    std::vector<std::string> words;
+    for (const KeywordReference& row : keyword_reference()) words.emplace_back(row.word);
+    EXPECT_EQ(listed, words);
+}
+
+}  // namespace
+}  // namespace tobz::lint
