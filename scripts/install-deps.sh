@@ -21,3 +21,8 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
 fi
+# The VS Code extension's packages (its grammar test needs vscode-textmate and vscode-oniguruma),
+# from the committed package-lock.json, with the machine's node and npm.
+if command -v npm >/dev/null && [[ ! -d "$(dirname "$0")/../editors/vscode/node_modules" ]]; then
+  (cd "$(dirname "$0")/../editors/vscode" && npm ci --no-audit --no-fund)
+fi
