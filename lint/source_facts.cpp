@@ -51,6 +51,10 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+std::string text_between(SourceCursor from, SourceCursor to) {
+    return std::string(from, static_cast<std::size_t>(to - from));
+}
+
 // The word at the cursor if it is `word` and no letter follows it.
 bool word_at(SourceCursor at, std::string_view word) {
     for (std::size_t i = 0; i < word.size(); ++i) {
@@ -155,6 +159,7 @@ class Reader {
     void check_unreachable(SourceCursor at);
     void note_terminator(std::string_view word);
     void record_marker(SourceCursor text);
+    const KeywordReference* keyword_before(SourceCursor at) const;
 
     int fail(SourceCursor at, int code, std::string_view expected, std::string habit = {},
              std::string_view fallback = {});
@@ -168,6 +173,7 @@ class Reader {
     bool conditional_ = false;
     Condition condition_;
     SourceCursor skip_until_ = nullptr;       // the rest of a word already warned about
+    std::string last_keyword_;                // the one-operand statement just read, if any
     SourceCursor after_int_ = nullptr;        // just after an INT term, where "(" is a habit
     SourceCursor after_condition_ = nullptr;  // after an IF condition without a comparison
     ExpressionSpan last_expression_;
@@ -227,6 +233,7 @@ int Reader::read_statements(SourceCursor& cursor) {
 }
 
 int Reader::read_statement(SourceCursor& cursor) {
+    if (*cursor != ',') last_keyword_.clear();
     if (match_word(cursor, "REM") >= 0) {
         record_marker(cursor);
         while (!at_line_end(cursor)) ++cursor;
@@ -273,10 +280,24 @@ int Reader::read_keyword_tables(SourceCursor& cursor, bool& matched) {
                      "needs no DIM: write {I=... to store and {I to read element I");
             }
         }
+        if (name == "BEEP") {
+            warn(WarningKind::beep_sound, keyword,
+                 "BEEP does nothing here: its operand is computed and ignored; write SIN p,d for a "
+                 "tone of half period p and length d");
+        }
+        last_keyword_ = name;
         return read_expression(cursor, span, {});
     }
     if (match_table(cursor, two_operand_statements) >= 0) {
+        const std::string name = trimmed(text_between(keyword, cursor));
         if (int result = read_expression(cursor, span, {}); result < 0) return result;
+        if (name == "ON" && (word_at(cursor, "GOTO") || word_at(cursor, "GOSUB"))) {
+            warn(WarningKind::on_goto, keyword,
+                 "ON sets the graphic origin, and there is no ON ... GOTO: the jump is read as "
+                 "the origin's second operand; write IF X=1 GOTO #A, IF X=2 GOTO #B and so on");
+            skip_until_ = cursor + 4;
+        }
+        last_keyword_ = {};
         match_comma(cursor);
         return read_expression(cursor, span, {});
     }
@@ -480,6 +501,10 @@ int Reader::read_data_and_names(SourceCursor& cursor) {
                     ? "the comparisons are >=, <, = and \\: A>=B is written >="
                     : "> is no comparison here: write IF B<A for A>B (the comparisons are >=, <, "
                       "= and \\)";
+    } else if (*cursor == ',' && !last_keyword_.empty()) {
+        if (const KeywordReference* known = find_keyword(last_keyword_)) {
+            habit = last_keyword_ + " takes one operand (" + std::string(known->summary) + ")";
+        }
     } else if (is_decimal_digit(*cursor)) {
         fallback =
             "a number cannot start a statement; a line number stands only at the start of "
@@ -655,6 +680,19 @@ void Reader::record_marker(SourceCursor text) {
     if (mask != 0) facts_.silenced.emplace_back(line_, mask);
 }
 
+// The keyword that ends just before `at` (blanks between), if one that takes operands does.
+const KeywordReference* Reader::keyword_before(SourceCursor at) const {
+    SourceCursor end = at;
+    while (end > start_ && (end[-1] == ' ' || end[-1] == '\t')) --end;
+    for (const KeywordReference& row : keyword_reference()) {
+        const std::size_t n = row.word.size();
+        if (row.operands != "1" && row.operands != "2") continue;
+        if (static_cast<std::size_t>(end - start_) < n) continue;
+        if (std::string_view(end - n, n) == row.word) return &row;
+    }
+    return nullptr;
+}
+
 // As the compiler reads an operand: the function tables first, then a variable, then a constant.
 int Reader::read_operand(SourceCursor& cursor, bool& closed_group, std::string& group_text) {
     closed_group = false;
@@ -704,7 +742,13 @@ int Reader::read_operand(SourceCursor& cursor, bool& closed_group, std::string& 
         return 0;
     }
     std::string habit;
-    if (*at == '-') habit = "there is no unary minus: write 0-N, or the byte 256-N as a constant";
+    if (*at == '-') {
+        habit = "there is no unary minus: write 0-N, or the byte 256-N as a constant";
+    } else if (const KeywordReference* known = keyword_before(at)) {
+        habit = std::string(known->word) + " needs " +
+                (known->operands == "2" ? "two operands" : "an operand") + " here (" +
+                std::string(known->summary) + ")";
+    }
     return fail(at, syntax_error, expect_operand, habit);
 }
 
@@ -717,10 +761,6 @@ OperatorClass operator_class(std::string_view op) {
 
 bool is_label_second(char ch) {
     return is_letter(ch) || (ch >= ';' && ch <= '@');
-}
-
-std::string text_between(SourceCursor from, SourceCursor to) {
-    return std::string(from, static_cast<std::size_t>(to - from));
 }
 
 SourceCursor before_blanks(SourceCursor end, SourceCursor floor) {

@@ -17,6 +17,8 @@ constexpr WarningKindRow rows[] = {
      "a keyword written in lower case where a statement or an operand starts"},
     {WarningKind::print_text, "print-text", "PRINT or LPRINT followed by a double quote"},
     {WarningKind::dim_array, "dim", "DIM, a variable and ( or ,"},
+    {WarningKind::beep_sound, "beep", "the statement BEEP"},
+    {WarningKind::on_goto, "on-goto", "ON, an expression, and GOTO or GOSUB"},
     {WarningKind::not_a_function, "not-function",
      "a statement keyword (SIN, COS, CHR$ ...) or a function of other BASICs (TAN, LEN ...) where "
      "an operand starts"},

@@ -20,6 +20,8 @@ enum class WarningKind : std::uint8_t {
     lower_case,
     print_text,
     dim_array,
+    beep_sound,
+    on_goto,
     not_a_function,
     sqr_call,
     function_operand,

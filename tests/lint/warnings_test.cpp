@@ -81,6 +81,16 @@ const Case cases[] = {
       "1:6:syntax error",
       "1:6: note: a statement starts here: a keyword, a variable, a label or a text; see the "
       "warning at column 1: DIM pushes one value on the value stack and declares nothing"}},
+    {"BEEP 5\n",
+     {"1:1: warning: BEEP does nothing here: its operand is computed and ignored; write SIN p,d "
+      "for a tone of half period p and length d"}},
+    {"ON X GOTO #A,#B\n",
+     {"1:1: warning: ON sets the graphic origin, and there is no ON ... GOTO: the jump is read as "
+      "the origin's second operand; write IF X=1 GOTO #A, IF X=2 GOTO #B and so on",
+      "1:11:syntax error",
+      "1:11: note: an operand is expected here: a number, a quoted character, a variable, a "
+      "function or a group in parentheses; see the warning at column 1: ON sets the graphic "
+      "origin, and there is no ON ... GOTO: the jump is read as the origin's second operand"}},
     {"A=COS 5\n",
      {"1:3: warning: COS is a statement (clears pixels in n+1 columns at the graphic origin where "
       "pattern p has 0 bits), not a function: here C is read as a variable; write COS as a "
@@ -145,6 +155,14 @@ const Case cases[] = {
      {"1:6:syntax error",
       "1:6: note: a statement starts here: a keyword, a variable, a label or a text; INT takes "
       "no operand: it reads eight keys as bits, and ( starts a new statement"}},
+    {"A=PI*2\n",
+     {"1:5:syntax error",
+      "1:5: note: an operand is expected here: a number, a quoted character, a variable, a "
+      "function or a group in parentheses; PI needs two operands here (tests the pixel at x, y)"}},
+    {"POKE 100,5\n",
+     {"1:9:syntax error",
+      "1:9: note: a statement starts here: a keyword, a variable, a label or a text; POKE takes "
+      "one operand (writes display column n at the text cursor)"}},
     {"A=1:\n",
      {"1:5:syntax error",
       "1:5: note: a statement starts here: a keyword, a variable, a label or a text"}},
