@@ -74,6 +74,9 @@ int main() {
     time_open("generated program, all of it compiled (padded with REM lines)", padded, runs);
     time_open("generated program of 2,000 lines (too large: stops at the full image)", generated,
               runs);
+    std::string habits;
+    for (int n = 0; n < lines; ++n) habits += "A=1000+B*2\n";
+    time_open("2,000 lines of habits (two warnings each)", habits, runs);
     (void)blocks;
     return 0;
 }

@@ -350,7 +350,7 @@ void Reader::note_terminator(std::string_view word) {
 
 void Reader::check_unreachable(SourceCursor at) {
     if (!terminator_.on || terminator_.warned) return;
-    if (word_at(at, "DATA") || *at == '!' || *at == '.') return;
+    if (std::string_view(at).starts_with("DATA") || *at == '!' || *at == '.') return;
     // A label starts reachable code; it is handled where it is defined.
     SourceCursor probe = at;
     const char* label = nullptr;
