@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keyword reference (the language server's hover text) covers every word of the compiler's
-// keyword tables, and the keyword index of docs/language.md lists exactly its words, in its order.
+// keyword tables, and the keyword index of docs/language.md lists exactly its words, in its order;
+// section 19 lists the kinds of warning.
 #include "lint/keyword_reference.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "codegen/keyword_tables.h"
+#include "lint/warning_kinds.h"
 
 namespace tobz::lint {
 namespace {
@@ -49,6 +51,36 @@ TEST(KeywordReference, IsTheKeywordIndexOfTheLanguageReference) {
     std::vector<std::string> words;
     for (const KeywordReference& row : keyword_reference()) words.emplace_back(row.word);
     EXPECT_EQ(listed, words);
+}
+
+}  // namespace
+}  // namespace tobz::lint
+
+namespace tobz::lint {
+namespace {
+
+// Section 19 of the language reference lists every kind of warning, in the order of the table
+// that --warn=no-KIND reads.
+TEST(WarningKinds, AreTheKindsListedInTheLanguageReference) {
+    std::ifstream in(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    const std::size_t section = doc.find("## 19. Warnings");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t table = doc.find("| Kind | Set off by |", section);
+    ASSERT_NE(table, std::string::npos);
+    std::istringstream lines(doc.substr(table));
+    std::vector<std::string> listed;
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.starts_with("| `")) {
+        listed.push_back(line.substr(3, line.find('`', 3) - 3));
+    }
+    std::vector<std::string> kinds;
+    for (const WarningKindRow& row : warning_kinds()) kinds.emplace_back(row.name);
+    EXPECT_EQ(listed, kinds);
 }
 
 }  // namespace
