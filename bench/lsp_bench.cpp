@@ -64,6 +64,7 @@ int main() {
     constexpr int runs = 31;
     int blocks = 0;
     const std::string padded = two_thousand_lines(lines, blocks);
+    std::printf("(the compiled program: %d generated blocks)\n", blocks);
     std::string generated;
     for (int b = 1; b <= tobz::bench::max_blocks; ++b) {
         generated = tobz::bench::generate_program(b);
@@ -77,6 +78,5 @@ int main() {
     std::string habits;
     for (int n = 0; n < lines; ++n) habits += "A=1000+B*2\n";
     time_open("2,000 lines of habits (two warnings each)", habits, runs);
-    (void)blocks;
     return 0;
 }

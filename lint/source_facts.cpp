@@ -165,7 +165,6 @@ class Reader {
              std::string_view fallback = {});
     void warn(WarningKind kind, SourceCursor at, std::string message);
     Site site(SourceCursor at) const { return {line_, static_cast<int>(at - start_) + 1}; }
-    std::string line_text() const { return trimmed(without_newline(std::string_view(start_))); }
 
     SourceFacts& facts_;
     const char* start_ = nullptr;
@@ -707,10 +706,8 @@ int Reader::read_operand(SourceCursor& cursor, bool& closed_group, std::string& 
             trimmed(std::string_view(at, static_cast<std::size_t>(cursor - at)));
         if (keyword == "(") {
             const SourceCursor inside = cursor;
-            const std::size_t before = facts_.stops.size();
             const int result = read_expression(cursor, inner, {});
             if (result < 0) return result;
-            (void)before;
             SourceCursor back = cursor;
             while (back > inside && (back[-1] == ' ' || back[-1] == '\t')) --back;
             if (back > inside && back[-1] == ')') {
