@@ -59,14 +59,15 @@ TEST(KeywordReference, IsTheKeywordIndexOfTheLanguageReference) {
 namespace tobz::lint {
 namespace {
 
-// Section 19 of the language reference lists every kind of warning, in the order of the table
+// The section "Warnings" of the language reference lists every kind of warning, in the order of the table
 // that --warn=no-KIND reads.
 TEST(WarningKinds, AreTheKindsListedInTheLanguageReference) {
     std::ifstream in(std::string(TOBZ_SOURCE_DIR) + "/docs/language.md");
     std::ostringstream text;
     text << in.rdbuf();
     const std::string doc = text.str();
-    const std::size_t section = doc.find("## 19. Warnings");
+    // Found by its title, whatever its number.
+    const std::size_t section = doc.find(". Warnings\n");
     ASSERT_NE(section, std::string::npos);
     const std::size_t table = doc.find("| Kind | Set off by |", section);
     ASSERT_NE(table, std::string::npos);
