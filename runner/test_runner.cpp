@@ -75,8 +75,7 @@ bool set_flag(RunnerOptions& o, std::string_view, std::string&) {
 constexpr RunnerOption runner_options[] = {
     {"--jobs", "N", "test N programs at a time (also -j N; default: the number of cores)",
      set_jobs},
-    {"--companions", "DIR",
-     "look for NAME.keys, NAME.screen and NAME.expect in DIR first, then beside NAME.bas",
+    {"--companions", "DIR", "look for the companions in DIR first, then beside the program",
      set_text<&RunnerOptions::companions>},
     {"--limit", "T", "T-state limit of each run (default 1000000000)", set_limit},
     {"--junit", "FILE", "write a JUnit XML report to FILE", set_text<&RunnerOptions::junit>},
