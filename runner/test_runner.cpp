@@ -39,7 +39,12 @@ struct RunnerOption {
     std::string_view value;  // empty: a switch
     std::string_view help;
     bool (*set)(RunnerOptions&, std::string_view value, std::string& error);
+    std::string (*shown_default)() = nullptr;  // nullptr: none worth showing, or in the help
 };
+
+std::string default_limit() {
+    return std::to_string(sim::default_cli_limit);
+}
 
 bool refuse(std::string& error, std::string message) {
     error = std::move(message);
@@ -77,7 +82,7 @@ constexpr RunnerOption runner_options[] = {
      set_jobs},
     {"--companions", "DIR", "look for the companions in DIR first, then beside the program",
      set_text<&RunnerOptions::companions>},
-    {"--limit", "T", "T-state limit of each run (default 1000000000)", set_limit},
+    {"--limit", "T", "T-state limit of each run, as tobz-sim's", set_limit, default_limit},
     {"--junit", "FILE", "write a JUnit XML report to FILE", set_text<&RunnerOptions::junit>},
     {"--tap", "", "print TAP instead of one line per program", set_flag<&RunnerOptions::tap>},
     {"--coverage", "FILE", "write the coverage of all runs, merged, to FILE as LCOV",
@@ -222,7 +227,9 @@ std::string help_text() {
         std::string left = "  " + std::string(row.name);
         if (!row.value.empty()) left += " " + std::string(row.value);
         left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
-        text += left + std::string(row.help) + "\n";
+        text += left + std::string(row.help);
+        if (row.shown_default) text += " (default " + row.shown_default() + ")";
+        text += "\n";
     }
     return text +
            "\nexit status: 0 all passed, 1 a program failed or could not run, 2 usage or a path "

@@ -86,6 +86,16 @@ TEST(DisplayText, AGlyphSplitAcrossTheLinesIsFoundOnlyOnTheWholeDisplay) {
     EXPECT_EQ(find_text(wrapped, "B", 1), 2);
 }
 
+TEST(DisplayText, EveryModelShowsTheSameText) {
+    for (const int model : {0, 1, 2, 5}) {
+        test::RunOptions options;
+        options.model = static_cast<std::uint8_t>(model);
+        const auto run = test::run_basic("10 CURSOR 7: \"HI THERE\"\n", options);
+        ASSERT_TRUE(run.returned()) << run.describe();
+        EXPECT_EQ(find_text(run.machine().screen(), "HI THERE", 1), 7) << model;
+    }
+}
+
 TEST(DisplayText, ReadingALineSaysWhatIsThere) {
     const Columns display =
         shown("10 CURSOR 3: \"SCORE 10\": CURSOR 120: \"A\": POKE 127: CURSOR 135: \"B\"\n");
