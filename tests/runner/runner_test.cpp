@@ -124,6 +124,14 @@ TEST_F(Runner, CompanionsFolderComesBeforeTheProgramsOwn) {
     EXPECT_EQ(headlines()[1], "PASS  " + program("pictured")) << "found beside it";
 }
 
+TEST_F(Runner, AProgramExpectedToRunIntoTheLimitPasses) {
+    fs::create_directories(dir_ / "expect");
+    std::ofstream(dir_ / "expect" / "hangs.expect") << "end=limit\ntstates>=2000000\n";
+    EXPECT_EQ(run({"--companions", (dir_ / "expect").string(), limit, program("hangs")}),
+              runner_passed)
+        << out_;
+}
+
 TEST_F(Runner, BadCommandLinesAndPathsAreStatusTwo) {
     fs::create_directories(dir_ / "empty");
     std::ofstream(dir_ / "notes.txt") << "x";
