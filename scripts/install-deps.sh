@@ -19,6 +19,9 @@ test=(
   libz80ex-dev               # the reference Z80 that the tests and the benchmark check our core against
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
   clang-format               # the house style, checked by CI
+  python3-junitparser        # reads tobz-test's JUnit XML in the suite
+  lcov                       # genhtml reads tobz-test's and tobz-sim's coverage in the suite
+  perl                       # prove reads tobz-test's TAP in the suite
 )
 package=(
   dpkg-dev          # dpkg-shlibdeps, which CPack's DEB generator runs to find the dependencies
