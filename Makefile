@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 RUN_BUILD ?= build-run
 PREFIX ?= /usr/local
 
-.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check
+.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar
 all: build
 
 build:
@@ -63,6 +63,18 @@ golden:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --target tobz -j $(JOBS)
 	bash tests/golden/regenerate.sh $(BUILD)/driver/tobz
+
+# The VS Code extension as editors/vscode/tobz.vsix: npm ci (the committed package-lock.json), the
+# esbuild bundle with vscode-languageclient, then @vscode/vsce 2.x. Needs node 20 and npm only.
+vscode:
+	cp LICENSE editors/vscode/LICENSE
+	cd editors/vscode && npm ci --no-audit --no-fund && npm run package
+
+# Writes the extension's grammar again from the compiler's keyword tables (a test checks it).
+vscode-grammar:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) --target tobz_grammar_gen -j $(JOBS)
+	$(BUILD)/editors/vscode/tobz_grammar_gen > editors/vscode/syntaxes/tobz.tmLanguage.json
 
 format-check:
 	bash scripts/check-format.sh

@@ -8,6 +8,8 @@ build="${1:-build}"
 shift || true
 work="$build/bench/work"
 mkdir -p "$work"
+# The language server's diagnostics, when it is built (it needs nlohmann-json).
+if [[ -x "$build/bench/lsp_bench" ]]; then "$build/bench/lsp_bench"; echo; fi
 exec "$build/bench/tobz_bench" \
   --tobz "$build/driver/tobz" \
   --sim "$build/sim/tobz-sim" \

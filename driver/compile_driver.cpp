@@ -10,9 +10,11 @@
 #include "codegen/module_linker.h"
 #include "codegen/statement_compiler.h"
 #include "codegen/symbol_table.h"
+#include "driver/command_options.h"
 #include "driver/source_lines.h"
 #include "fileio/paths.h"
 #include "fileio/whole_file.h"
+#include "lint/warning_report.h"
 #include "output/hex_writer.h"
 #include "output/listing.h"
 #include "output/output_file.h"
@@ -40,7 +42,10 @@ constexpr std::string_view help_text =
     "errors go to standard error as path:line:column:message and the exit status is 1.\n"
     "\n"
     "  --help     show this text (as the only argument)\n"
-    "  --version  show the version (as the only argument)\n";
+    "  --version  show the version (as the only argument)\n"
+    "  --warn     also write warnings about habits of other BASICs, and notes on errors,\n"
+    "             to standard error; --warn=no-KIND,no-KIND leaves those kinds out\n"
+    "Options stand before the source path; -- ends them.\n";
 
 // Messages name the source path, which may be long; only failures and the last line use this.
 template <typename... Args>
@@ -209,6 +214,10 @@ bool refused_as_source(std::string& err, const std::string& output_path,
 
 }  // namespace
 
+// The command once the options are read: the source at source_path, compiled to files.
+int run_tobz_on(const char* source_path, const CommandOptions& options, std::string& out,
+                std::string& err);
+
 CompileOutcome compile_text(std::string_view source, std::string_view source_path) {
     return compile_text(source, source_path, embedded_runtime());
 }
@@ -233,10 +242,25 @@ int run_tobz(int argc, const char* const* argv, std::string& out, std::string& e
         out += "tobz " TOBZ_VERSION "\n";
         return 0;
     }
+    const CommandOptions options = parse_command_options(argc, argv);
+    if (!options.error.empty()) {
+        err += options.error;
+        return 1;
+    }
+    if (options.source_index >= argc || argv[options.source_index] == nullptr) {
+        err += usage_line;
+        return 1;
+    }
+    return run_tobz_on(argv[options.source_index], options, out, err);
+}
+
+int run_tobz_on(const char* source_path, const CommandOptions& options, std::string& out,
+                std::string& err) {
+    const std::string_view argument = source_path;
     std::string source;
     fileio::FileIdentity source_file;
-    if (!fileio::read_whole_file(argv[1], source, &source_file))
-        return report_file_failure(err, FileResult::cannot_open, argv[1]);
+    if (!fileio::read_whole_file(source_path, source, &source_file))
+        return report_file_failure(err, FileResult::cannot_open, source_path);
     const std::string base = fileio::base_name(argument);
     const std::string listing_path = base + ".asm";
     const std::string hex_path = base + ".ihx";
@@ -249,7 +273,9 @@ int run_tobz(int argc, const char* const* argv, std::string& out, std::string& e
     CompileRun run(source, argument, embedded_runtime(), listing);
     const CompileOutcome outcome = run.run();
     const bool listing_written = listing.close();
-    err += outcome.err;
+    err += options.warn ? lint::warning_report(source, argument, lint::read_source_facts(source),
+                                               options.disabled_warnings, outcome.err)
+                        : outcome.err;
     if (!listing_written) return report_file_failure(err, FileResult::cannot_write, listing_path);
     if (outcome.status != 0) return 1;
     const FileResult hex = write_hex_file(hex_path, outcome.image, target::load_address);

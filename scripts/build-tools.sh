@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds only tobz and tobz-sim, in a build folder of their own with the tests off, so that it
+# Builds only tobz, tobz-sim and tobz-test, in a build folder of their own with the tests off, so that it
 # never changes the cache of the test build. Shows one progress line instead of make's output;
 # warnings and errors still come through.
 #   bash scripts/build-tools.sh [BUILD_DIR] [JOBS]
@@ -18,9 +18,9 @@ if [[ -t 1 ]]; then ending=$'\r'; else ending=''; fi
 start=$SECONDS
 cmake --build "$build" -j "$jobs" 2>&1 | awk -v ending="$ending" '
   /^\[ *[0-9]+%\]/ {
-    if (ending != "") { printf "building tobz and tobz-sim: %s%s", substr($0, 2, 4), ending; fflush() }
+    if (ending != "") { printf "building tobz, tobz-sim and tobz-test: %s%s", substr($0, 2, 4), ending; fflush() }
     next
   }
   /^Consolidate compiler generated dependencies|^g?make\[[0-9]+\]: (Entering|Leaving)/ { next }
   { if (ending != "") printf "\n"; print; fflush() }'
-echo "built $build/driver/tobz and $build/sim/tobz-sim in $((SECONDS - start)) s"
+echo "built $build/driver/tobz, $build/sim/tobz-sim and $build/runner/tobz-test in $((SECONDS - start)) s"

@@ -9,7 +9,7 @@ goal=${1:-run}
 case "$goal" in
   run | install) groups=(run) ;;
   deb) groups=(run package) ;;
-  *) groups=(run test) ;;
+  *) groups=(run test faces) ;;
 esac
 bash scripts/install-deps.sh "${groups[@]}"
 exec make "$goal"

@@ -5,7 +5,8 @@
 #   run      building tobz and tobz-sim and running them (dev.sh run, make install)
 #   test     the suite, the benchmarks, fuzzing, the sanitizer builds, the style check (dev.sh test)
 #   package  make deb
-#   faces    libraries that only the optional faces use (a window, sound, a line editor, JSON)
+#   faces    libraries that only the optional faces use (a window, sound, a line editor, JSON);
+#            dev.sh test installs them too, so that the faces' tests run
 set -euo pipefail
 
 run=(
@@ -18,6 +19,9 @@ test=(
   libz80ex-dev               # the reference Z80 that the tests and the benchmark check our core against
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
   clang-format               # the house style, checked by CI
+  python3-junitparser        # reads tobz-test's JUnit XML in the suite
+  lcov                       # genhtml reads tobz-test's and tobz-sim's coverage in the suite
+  perl                       # prove reads tobz-test's TAP in the suite
 )
 package=(
   dpkg-dev          # dpkg-shlibdeps, which CPack's DEB generator runs to find the dependencies
@@ -49,4 +53,13 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
+fi
+# The VS Code extension's packages (its grammar test needs vscode-textmate and vscode-oniguruma),
+# from the committed package-lock.json, with the machine's node and npm.
+# Only the test group needs them.
+wants_test=0
+for group in "$@"; do [[ $group == test ]] && wants_test=1; done
+if ((wants_test)) && command -v npm >/dev/null &&
+  [[ ! -d "$(dirname "$0")/../editors/vscode/node_modules" ]]; then
+  (cd "$(dirname "$0")/../editors/vscode" && npm ci --no-audit --no-fund)
 fi

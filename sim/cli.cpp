@@ -12,6 +12,7 @@
 #include "fileio/input_error.h"
 #include "fileio/paths.h"
 #include "fileio/whole_file.h"
+#include "sim/coverage.h"
 #include "sim/gosub_stack.h"
 #include "sim/hex.h"
 #include "sim/keys.h"
@@ -20,6 +21,8 @@
 #include "sim/png.h"
 #include "sim/profile.h"
 #include "sim/source_map.h"
+#include "sim/state/checks.h"
+#include "sim/state/picture.h"
 #include "sim/wav.h"
 
 namespace tobz::sim {
@@ -95,21 +98,6 @@ std::string where_in_source(const Machine& m, const SourceMap& map) {
     const SourceLine* line = map.line_at(*pc);
     if (!line) return "after the last line (the closing jump)";
     return std::to_string(line->number) + ": " + line->text;
-}
-
-std::string normalise_art(std::string text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-std::vector<std::string> rows_of(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    return rows;
 }
 
 struct Run {
@@ -280,15 +268,43 @@ int write_outputs(const Options& o, const Machine& m, int status, Run& run) {
 // On a difference, names the first row that differs and shows both versions of it.
 bool screen_matches(const std::string& expected, const std::string& art, const std::string& name,
                     std::ostream& err) {
-    const auto want = rows_of(normalise_art(expected));
-    const auto got = rows_of(normalise_art(art));
-    if (want == got) return true;
-    std::size_t row = 0;
-    while (row < want.size() && row < got.size() && want[row] == got[row]) ++row;
+    const auto want = state::picture_rows(expected);
+    const auto got = state::picture_rows(art);
+    const auto differs = state::first_different_row(want, got);
+    if (!differs) return true;
+    const std::size_t row = *differs;
     err << "tobz-sim: the display differs from " << name << " from row " << row + 1 << " on\n";
     err << "expected: " << (row < want.size() ? want[row] : "(nothing)") << "\n";
     err << "got:      " << (row < got.size() ? got[row] : "(nothing)") << "\n";
     return false;
+}
+
+// The assertions of --expect and of each --expect-file, and the --exit-from variable.
+bool load_checks(const Options& o, state::Checks& checks, std::string& message) {
+    for (const auto& text : o.expect) {
+        state::Assertion a;
+        state::parse_assertion(text, a, message);  // the option's setter has refused bad ones
+        checks.assertions.push_back(std::move(a));
+    }
+    for (const auto& file : o.expect_files) {
+        std::string text;
+        fileio::InputError error;
+        if (!fileio::read_whole_file(file, text))
+            return message = file + ": cannot open the assertions", false;
+        if (!state::parse_expect_file(text, checks.assertions, error))
+            return message = fileio::located(file, error), false;
+    }
+    checks.exit_from = o.exit_from;
+    return true;
+}
+
+bool write_coverage(const Options& o, const SourceMap& map, const LineProfiler& profiler) {
+    const std::string source = o.source.empty() ? fileio::beside(o.image, ".bas") : o.source;
+    const CoverageRecord record = coverage_of(map, profiler, source);
+    std::ofstream file(o.coverage, std::ios::binary);
+    file << format_lcov({&record, 1});
+    file.close();
+    return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -312,6 +328,11 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     const bool have_map = in.have_map;
     if (o.profile && !have_map)
         err << "tobz-sim: warning: --profile needs the listing beside the image\n";
+    if (!o.coverage.empty() && !have_map)
+        return run.fail(exit_bad_input, "--coverage needs the listing beside the image (" +
+                                            fileio::beside(o.image, ".asm") + ")");
+    state::Checks checks;
+    if (!load_checks(o, checks, error)) return run.fail(exit_bad_input, error);
     std::string expected;
     if (!o.expect_screen.empty() && !fileio::read_whole_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
@@ -322,13 +343,14 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     std::optional<LineProfiler> profiler;
     if (have_map) {
         machine.watch_range(map.user_start(), static_cast<std::uint16_t>(map.user_end() + 3));
-        if (o.profile) machine.set_observer(&profiler.emplace(map));
+        if (o.profile || !o.coverage.empty()) machine.set_observer(&profiler.emplace(map));
     }
     const RunResult result = machine.run_program(o.limit);
     if (profiler) profiler->finish(machine.tstates());
 
-    int status = status_of(result.reason);
-    if (result.reason == StopReason::stack_fault) {
+    // With end= among the assertions, how the run ended is checked there.
+    int status = checks.names_end() ? exit_ended : status_of(result.reason);
+    if (status != exit_ended && result.reason == StopReason::stack_fault) {
         for (const auto& line :
              stack_fault_lines(machine, result, have_map ? &map : nullptr, o.image))
             err << "tobz-sim: " << line << "\n";
@@ -339,11 +361,19 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::string art = machine.screen_art();
     if (!o.quiet) out << art;
     if (o.summary) print_summary(o, machine, result, have_map ? &map : nullptr, out);
-    if (profiler) out << profiler->report(result.tstates);
+    if (o.profile && profiler) out << profiler->report(result.tstates);
     status = write_outputs(o, machine, status, run);
+    if (!o.coverage.empty() && !write_coverage(o, map, *profiler))
+        status = run.fail(exit_bad_input, o.coverage + ": cannot write the coverage");
     if (!o.expect_screen.empty() && !screen_matches(expected, art, o.expect_screen, err) &&
         status == exit_ended)
         status = exit_mismatch;
+    if (checks.any()) {
+        const std::string where =
+            have_map ? where_in_source(machine, map) : "unknown (no listing beside the image)";
+        status = state::apply_checks(checks, {machine, result}, status, where,
+                                     "tobz-sim: " + o.image + ": ", err);
+    }
     return status;
 }
 

@@ -22,8 +22,9 @@ enum ExitStatus : int {
     exit_bad_input = 2,  // an input file is unreadable or malformed
     exit_limit = 3,      // the T-state limit ran out
     exit_fault = 4,      // HALT, execution in the ROM window, an unknown ROM entry
-    exit_mismatch = 5,   // --expect-screen differs
+    exit_mismatch = 5,   // --expect-screen differs, or an --expect assertion fails
     exit_key_wait = 6,   // the program waits for a key and the script has no press left
+    exit_verdict = 7,    // the --exit-from variable ended other than 0
 };
 
 struct ExitStatusRow {
@@ -39,8 +40,9 @@ inline constexpr ExitStatusRow exit_status_rows[] = {
     {exit_bad_input, "unreadable or malformed input"},
     {exit_limit, "T-state limit"},
     {exit_fault, "machine fault"},
-    {exit_mismatch, "--expect-screen mismatch"},
+    {exit_mismatch, "--expect-screen or --expect mismatch"},
     {exit_key_wait, "waiting for a key the script never presses"},
+    {exit_verdict, "the --exit-from variable is not 0"},
 };
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

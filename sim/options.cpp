@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sim/keys.h"
+#include "sim/state/forms.h"
 
 namespace tobz::sim {
 
@@ -32,6 +33,29 @@ bool set_font(Options& o, const OptionRow& row, std::string_view value, std::str
 }
 
 constexpr std::uint64_t any_number = ~std::uint64_t{0};
+
+bool add_assertion(Options& o, const OptionRow& row, std::string_view value, std::string& error) {
+    state::Assertion assertion;
+    if (!state::parse_assertion(value, assertion, error)) {
+        error = std::string(row.name) + " '" + std::string(value) + "': " + error;
+        return false;
+    }
+    o.expect.emplace_back(value);
+    return true;
+}
+
+bool set_exit_from(Options& o, const OptionRow& row, std::string_view value, std::string& error) {
+    state::Reading reading;
+    std::string ignored;
+    if (!state::parse_reading(value, reading, ignored) ||
+        reading.subject != state::Subject::variable) {
+        error = std::string(row.name) + " takes " + accepted(row) + ", not '" + std::string(value) +
+                "'";
+        return false;
+    }
+    o.exit_from = reading.variable;
+    return true;
+}
 
 // The options of a run: the machine, its inputs, its outputs. Help text and defaults come from
 // these rows.
@@ -105,6 +129,27 @@ constexpr OptionRow run_options[] = {
      .value = "FILE",
      .help = "compare the final display with FILE (text art); exit status 5",
      .set = set_text<&Options::expect_screen>},
+    {.name = "--expect",
+     .value = "ASSERTION",
+     .help = "check the final state, e.g. A=5, {3=0, text \"HI\", end=returned; exit status 5",
+     .set = add_assertion},
+    {.name = "--expect-file",
+     .value = "FILE",
+     .help = "check the assertions of FILE, one a line (# comments); exit status 5",
+     .set = add_text<&Options::expect_files>},
+    {.name = "--exit-from",
+     .value = "VARIABLE",
+     .help = "exit status 7 when VARIABLE does not end at 0: the program's own verdict",
+     .set = set_exit_from,
+     .choices = "a variable, @ or A-Z"},
+    {.name = "--coverage",
+     .value = "FILE",
+     .help = "write how often each source line was entered as LCOV (needs the listing)",
+     .set = set_text<&Options::coverage>},
+    {.name = "--source",
+     .value = "FILE",
+     .help = "the source file --coverage names and the debugger shows (default: IMAGE's .bas)",
+     .set = set_text<&Options::source>},
     {.name = "--listing",
      .value = "FILE",
      .help = "the listing to read source lines from (default: IMAGE's .asm)",
@@ -122,10 +167,6 @@ constexpr OptionRow run_options[] = {
     {.name = "--dap",
      .help = "serve the Debug Adapter Protocol on standard input and output; no image",
      .set = set_flag<&Options::dap>},
-    {.name = "--source",
-     .value = "FILE",
-     .help = "the BASIC source the debugger shows (default: IMAGE's .bas)",
-     .set = set_text<&Options::source>},
     {.name = "--quiet", .help = "do not print the display", .set = set_flag<&Options::quiet>},
     {.name = "--help", .help = "print this help", .set = set_flag<&Options::help>},
 };

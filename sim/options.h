@@ -38,12 +38,16 @@ struct Options {
     bool profile = false;
     bool quiet = false;
     std::string expect_screen;
+    std::vector<std::string> expect;        // assertions (sim/state/forms.h), checked when parsed
+    std::vector<std::string> expect_files;  // files of assertions, read before the run
+    std::optional<char> exit_from;          // '@' or 'A'-'Z'
+    std::string coverage;
+    std::string source;  // the SF of --coverage and the debugger's lines (default: IMAGE's .bas)
     std::string listing;
     bool no_listing = false;
     std::string trace_ports;
     bool debug = false;
     bool dap = false;
-    std::string source;
     bool help = false;
 };
 

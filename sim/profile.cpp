@@ -7,7 +7,10 @@
 namespace tobz::sim {
 
 LineProfiler::LineProfiler(const SourceMap& map)
-    : map_(map), per_line_(map.lines().size(), 0), index_of_(0x10000, -1) {
+    : map_(map),
+      per_line_(map.lines().size(), 0),
+      entries_(map.lines().size(), 0),
+      index_of_(0x10000, -1) {
     const auto& lines = map.lines();
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (unsigned a = lines[i].top; a < lines[i].last; ++a)
@@ -19,9 +22,13 @@ LineProfiler::LineProfiler(const SourceMap& map)
 void LineProfiler::step(std::uint16_t pc, std::uint64_t tstates) {
     const std::int32_t at = index_of_[pc];
     if (at == -1) return;  // not user code: keep counting to the current line
-    if (at == current_) return;
+    if (at == current_) {
+        if (at >= 0 && pc == map_.lines()[at].top) ++entries_[at];
+        return;
+    }
     finish(tstates);
     current_ = at;
+    if (at >= 0) ++entries_[at];
 }
 
 void LineProfiler::finish(std::uint64_t tstates) {
@@ -37,25 +44,27 @@ void LineProfiler::finish(std::uint64_t tstates) {
 
 std::vector<LineProfiler::Row> LineProfiler::hottest_first() const {
     std::vector<Row> rows;
-    if (startup_) rows.push_back({nullptr, "start", startup_});
+    if (startup_) rows.push_back({nullptr, "start", startup_, 0});
     for (std::size_t i = 0; i < per_line_.size(); ++i)
         if (per_line_[i])
-            rows.push_back(
-                {&map_.lines()[i], std::to_string(map_.lines()[i].number), per_line_[i]});
-    if (closing_) rows.push_back({nullptr, "end", closing_});
+            rows.push_back({&map_.lines()[i], std::to_string(map_.lines()[i].number), per_line_[i],
+                            entries_[i]});
+    if (closing_) rows.push_back({nullptr, "end", closing_, 0});
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Row& a, const Row& b) { return a.tstates > b.tstates; });
     return rows;
 }
 
 std::string LineProfiler::report(std::uint64_t total) const {
-    std::string out = "T-states  share   line  source\n";
+    std::string out = "T-states  share  entered   line  source\n";
     for (const auto& row : hottest_first()) {
-        char buf[64];
+        char buf[80];
         const double share =
             total ? 100.0 * static_cast<double>(row.tstates) / static_cast<double>(total) : 0.0;
-        std::snprintf(buf, sizeof buf, "%10llu %5.1f%%  %5s  ",
-                      static_cast<unsigned long long>(row.tstates), share, row.label.c_str());
+        const std::string entered = row.line ? std::to_string(row.entered) : "-";
+        std::snprintf(buf, sizeof buf, "%10llu %5.1f%%  %7s  %5s  ",
+                      static_cast<unsigned long long>(row.tstates), share, entered.c_str(),
+                      row.label.c_str());
         out += buf;
         out += row.line               ? row.line->text
                : row.label == "start" ? "(start-up: init_runtime)"

@@ -270,13 +270,9 @@ bool cmd_watch(Terminal& t, std::string_view args) {
 }
 
 bool cmd_print(Terminal& t, std::string_view args) {
-    Reading r;
-    std::string error;
-    if (!parse_reading(args, r, error)) {
-        t.out << error << "\n";
-        return true;
-    }
-    t.out << show(r, t.s.machine()) << "\n";
+    std::string shown;
+    print_value(args, t.s.machine(), shown);
+    t.out << shown << "\n";
     return true;
 }
 
@@ -401,7 +397,7 @@ constexpr Command commands[] = {
     {"delete", "d", "[N]", "delete breakpoint or watch N, or all breakpoints", cmd_delete},
     {"info", "i", "", "list the breakpoints and watches", cmd_info},
     {"watch", "w", "VALUE", "stop when the value changes (A, {5, mem 0x0150 ...)", cmd_watch},
-    {"print", "p", "VALUE", "show a value: A @ {5 array 0 15 mem 0x0150 cursor VAL A PEEK 5",
+    {"print", "p", "VALUE", "show a value: A @ {5 array 0 15 mem 0x0150 cursor text 1 VAL A PEEK 5",
      cmd_print},
     {"set", "", "NAME=N", "set a variable, array element, cursor or RAM cell", cmd_set},
     {"bt", "where", "", "the GOSUB stack as lines, innermost first", cmd_bt},

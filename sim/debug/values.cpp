@@ -88,6 +88,8 @@ bool cells(std::string_view rest, Reading& r, std::uint64_t max, const char* wha
 
 }  // namespace
 
+bool parse_own_condition(std::string_view text, Condition& c, std::string& error);
+
 bool parse_reading(std::string_view text, Reading& r, std::string& error) {
     text = trim(text);
     r = Reading{};
@@ -124,6 +126,19 @@ bool parse_reading(std::string_view text, Reading& r, std::string& error) {
 }
 
 bool parse_condition(std::string_view text, Condition& c, std::string& error) {
+    text = trim(text);
+    state::Assertion assertion;
+    std::string shared_error;
+    if (state::parse_assertion(text, assertion, shared_error) &&
+        assertion.reading.subject != state::Subject::end &&
+        assertion.reading.subject != state::Subject::tstates) {
+        c.shared = assertion;
+        return true;
+    }
+    return parse_own_condition(text, c, error);
+}
+
+bool parse_own_condition(std::string_view text, Condition& c, std::string& error) {
     text = trim(text);
     for (std::size_t at = 1; at < text.size(); ++at) {
         for (const Sign& s : signs) {
@@ -217,6 +232,10 @@ std::string show(const Reading& r, const Machine& m) {
 }
 
 bool holds(const Condition& c, const Machine& m) {
+    if (c.shared) {
+        const RunResult stopped{StopReason::breakpoint, 0, m.get(Reg::PC)};
+        return state::check(*c.shared, {m, stopped}).holds;
+    }
     const std::uint64_t v = value_of(c.reading, m);
     switch (c.compare) {
         case Compare::equal:
@@ -233,9 +252,27 @@ bool holds(const Condition& c, const Machine& m) {
     return false;
 }
 
+bool print_value(std::string_view text, const Machine& m, std::string& shown) {
+    state::Reading shared;
+    std::string error;
+    if (state::parse_reading(text, shared, error) && shared.subject != state::Subject::end &&
+        shared.subject != state::Subject::tstates) {
+        const RunResult stopped{StopReason::breakpoint, 0, m.get(Reg::PC)};
+        shown = state::show(shared, {m, stopped});
+        return true;
+    }
+    Reading own;
+    if (parse_reading(text, own, shown)) {
+        shown = show(own, m);
+        return true;
+    }
+    return false;
+}
+
+// Own words only: an assertion form names cells that set cannot reach (text, tstates).
 bool assign(std::string_view text, Machine& m, std::string& error) {
     Condition c;
-    if (!parse_condition(text, c, error)) return false;
+    if (!parse_own_condition(text, c, error)) return false;
     if (c.compare != Compare::equal) return refuse(error, "set takes NAME=VALUE");
     const auto cell = cell_of(c.reading);
     if (!cell || c.reading.first != c.reading.last)

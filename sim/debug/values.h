@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The words the debugger reads and sets state with, spelt as the assertion forms of tobz-sim's
-// checks spell them: A  @  {5  mem 0x0150  cursor  array 0 15, and for the debugger alone
-// VAL A (the second bank), PEEK 5 (a display column, as the dialect's PEEK reads it), datap,
-// notelen and vstack. A condition is a reading, a comparison and a number: A=5, {5<3, cursor>=120.
+// The words the debugger reads and sets state with. print and conditions take the assertion
+// forms of tobz-sim's checks first (sim/state/forms.h: A  @  {5  mem 0x0150  cursor  array 0 15
+// text 1); the words here add what only a stopped program has to show: VAL A (the second bank),
+// PEEK 5 (a display column, as the dialect's PEEK reads it), datap, notelen and vstack, and the
+// cells that set writes. A condition is a reading, a comparison and a number: A=5, {5<3.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "sim/machine.h"
+#include "sim/state/forms.h"
 
 namespace tobz::sim::debug {
 
@@ -36,6 +38,7 @@ struct Reading {
 enum class Compare { equal, less, less_equal, greater, greater_equal };
 
 struct Condition {
+    std::optional<state::Assertion> shared;  // an assertion form, when the text is one
     Reading reading;
     Compare compare = Compare::equal;
     std::uint64_t number = 0;
@@ -54,6 +57,9 @@ std::string show(const Reading& reading, const Machine& m);
 // The reading's name alone, as show() writes it: "A", "{5", "mem 0x0150".
 std::string name_of(const Reading& reading);
 bool holds(const Condition& condition, const Machine& m);
+// What print shows: an assertion form's reading, else one of the words here; false with the
+// message when the text is neither.
+bool print_value(std::string_view text, const Machine& m, std::string& shown);
 
 // "A=5", "{5=3", "mem 0x0150=3", "cursor=120": writes the cell; false with a message when the
 // text names no cell that can be set or the value does not fit.

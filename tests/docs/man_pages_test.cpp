@@ -9,6 +9,7 @@
 
 #include "driver/compile_driver.h"
 #include "fileio/whole_file.h"
+#include "runner/test_runner.h"
 #include "sim/cli.h"
 #include "tests/docs/doc_blocks.h"
 
@@ -96,6 +97,14 @@ TEST(ManPages, TobzSimPageListsTheOptionsOfItsHelp) {
     const std::vector<std::string> options = help_options(out.str());
     ASSERT_FALSE(options.empty()) << out.str();
     EXPECT_EQ(page_options(page("tobz-sim.1")), options);
+}
+
+TEST(ManPages, TobzTestPageListsTheOptionsOfItsHelp) {
+    std::ostringstream out, err;
+    ASSERT_EQ(tobz::runner::run_tests({"--help"}, out, err), 0);
+    const std::vector<std::string> options = help_options(out.str());
+    ASSERT_FALSE(options.empty()) << out.str();
+    EXPECT_EQ(page_options(page("tobz-test.1")), options);
 }
 
 // The parsers themselves, on a page that leaves an option out and one with an argument.

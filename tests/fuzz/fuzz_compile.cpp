@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Arbitrary bytes as a source file. Whatever they are, the compiler must not crash or leak,
 // must end with the completion line or exactly one error report, and must give the same
-// listing, image and messages when it compiles them again.
+// listing, image and messages when it compiles them again. The second reading (warnings) must
+// keep the compiler's messages whole and stop where the compiler stops.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "driver/compile_driver.h"
+#include "lint/warning_report.h"
 #include "tests/support/report_check.h"
 
 namespace {
@@ -43,5 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.status != b.status || a.out != b.out || a.err != b.err || a.listing != b.listing ||
         a.image != b.image)
         fail("a second compilation differs", b);
+    const tobz::lint::SourceFacts facts = tobz::lint::read_source_facts(source);
+    const std::string report = tobz::lint::warning_report(source, "prog.bas", facts, 0, a.err);
+    if (report.find(a.err) == std::string::npos) fail("the warnings lose the compiler's text", a);
+    if (!tobz::lint::stops_where_the_compiler_stops(facts, a.err, "prog.bas"))
+        fail("the second reading stops elsewhere than the compiler", a);
     return 0;
 }

@@ -280,7 +280,7 @@ TEST_F(Cli, ProfileCountsModuleTimeToTheCallingLineHottestFirst) {
     const std::string text = out();
     // Line 2: ld a,#9 (7) and the call (17), then the module's ld b (7), 255 DJNZ of 13, one of 8
     // and its RET (10): 3364. The closing jump gets end_prog's RET too.
-    const std::size_t header = text.find("T-states  share   line  source\n");
+    const std::size_t header = text.find("T-states  share  entered   line  source\n");
     ASSERT_NE(header, std::string::npos) << text;
     test::expect_golden("profile.txt", text.substr(header));
 }
