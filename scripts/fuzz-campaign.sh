@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds=60
 jobs=1
-targets="compile hex program lsp"
+targets="compile hex program lsp dap"
 build=build-fuzz
 parallel=1  # targets side by side when each runs as one process
 while (($#)); do
@@ -21,7 +21,7 @@ while (($#)); do
     --targets) targets=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --one-at-a-time) parallel=0; shift ;;
-    *) echo "usage: $0 [--seconds N] [--jobs N] [--targets \"compile hex program lsp\"] [--build DIR] [--one-at-a-time]" >&2; exit 1 ;;
+    *) echo "usage: $0 [--seconds N] [--jobs N] [--targets \"compile hex program lsp dap\"] [--build DIR] [--one-at-a-time]" >&2; exit 1 ;;
   esac
 done
 ((jobs > 1)) && parallel=0

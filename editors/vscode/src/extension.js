@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The extension: the language client for tobz-lsp and the build task for tobz. Each feature is a
-// module with its own start; a debugger joins the same way (src/debugger.js, and its contribution
-// in package.json).
+// The extension: the language client for tobz-lsp, the build task for tobz and the debugger
+// (tobz-sim --dap). Each feature is a module with its own start.
 const languageClient = require("./language_client");
 const buildTask = require("./build_task");
+const debuggerSupport = require("./debugger");
 
 function activate(context) {
   buildTask.register(context);
+  debuggerSupport.register(context);
   languageClient.start(context);
 }
 
