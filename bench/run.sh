@@ -10,6 +10,8 @@ work="$build/bench/work"
 mkdir -p "$work"
 # The language server's diagnostics, when it is built (it needs nlohmann-json).
 if [[ -x "$build/bench/lsp_bench" ]]; then "$build/bench/lsp_bench"; echo; fi
+# The debugger: a line step, break addresses, back.
+"$build/bench/debug_bench" bench/programs; echo
 exec "$build/bench/tobz_bench" \
   --tobz "$build/driver/tobz" \
   --sim "$build/sim/tobz-sim" \
