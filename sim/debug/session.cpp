@@ -412,6 +412,7 @@ Stop Session::reverse_continue() {
 bool Session::set(std::string_view assignment, std::string& error) {
     if (!assign(assignment, machine_, error)) return false;
     pin_moment();
+    refresh_watches();  // the user's own change is no change to stop at
     return true;
 }
 
