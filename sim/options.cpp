@@ -167,6 +167,10 @@ constexpr OptionRow run_options[] = {
     {.name = "--dap",
      .help = "serve the Debug Adapter Protocol on standard input and output; no image",
      .set = set_flag<&Options::dap>},
+    {.name = "--record-keys",
+     .value = "FILE",
+     .help = "with --debug: write the key script with the keys pressed while debugging",
+     .set = set_text<&Options::record_keys>},
     {.name = "--quiet", .help = "do not print the display", .set = set_flag<&Options::quiet>},
     {.name = "--help", .help = "print this help", .set = set_flag<&Options::help>},
 };

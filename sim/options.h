@@ -48,6 +48,7 @@ struct Options {
     std::string trace_ports;
     bool debug = false;
     bool dap = false;
+    std::string record_keys;
     bool help = false;
 };
 

@@ -419,6 +419,8 @@ bool Session::set(std::string_view assignment, std::string& error) {
 void Session::press_key(std::uint8_t code) {
     const std::uint64_t now = machine_.tstates();
     machine_.keys().hold_key(code, now, now + key_hold_tstates);
+    pressed_.push_back("key " + fileio::hex_number(code, 2) + " " + std::to_string(now) + " +" +
+                       std::to_string(key_hold_tstates));
     pin_moment();
     if (last_.kind == StopKind::key_wait) last_.kind = StopKind::step;
 }

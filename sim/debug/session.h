@@ -122,6 +122,8 @@ class Session {
     // Changes while stopped; each is kept for stepping back.
     bool set(std::string_view assignment, std::string& error);
     void press_key(std::uint8_t code);
+    // The keys pressed while debugging, as key-script entries ("key 0x34 1200 +400000").
+    const std::vector<std::string>& pressed_keys() const { return pressed_; }
 
     std::vector<GosubFrame> frames() const { return gosub_frames(machine_, &map_); }
     // What changed since the last call: "A: 3 -> 4", "{5: 0 -> 1", "cursor: 0 -> 5".
@@ -168,6 +170,7 @@ class Session {
     Stop last_;
     std::function<bool()> pause_check_;
     std::vector<std::uint8_t> seen_;  // the RAM cells take_changes compares
+    std::vector<std::string> pressed_;
 };
 
 }  // namespace tobz::sim::debug

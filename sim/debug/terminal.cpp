@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "fileio/hex_text.h"
 #include "fileio/paths.h"
+#include "fileio/whole_file.h"
 #include "sim/cli.h"
 #include "sim/debug/session.h"
 #include "sim/debug/source_text.h"
@@ -418,6 +420,25 @@ const Command* find_command(std::string_view word) {
     return nullptr;
 }
 
+// The run's key script as the options gave it, then the keys pressed while debugging.
+bool write_key_record(const Options& o, const Session& s, std::ostream& err) {
+    std::string text = "# the key script of a debugging session of " + o.image + "\n";
+    for (const auto& file : o.key_files) {
+        std::string script;
+        if (fileio::read_whole_file(file, script))
+            text += script + (script.empty() || script.back() == '\n' ? "" : "\n");
+    }
+    for (const auto& line : o.key_lines) text += line + "\n";
+    if (o.break_at) text += "break " + std::to_string(*o.break_at) + "\n";
+    for (const auto& line : s.pressed_keys()) text += line + "  # pressed while debugging\n";
+    std::ofstream file(o.record_keys, std::ios::binary);
+    file << text;
+    file.close();
+    if (file) return true;
+    err << "tobz-sim: " << o.record_keys << ": cannot write the key script\n";
+    return false;
+}
+
 }  // namespace
 
 std::string terminal_help() {
@@ -472,6 +493,7 @@ int run_terminal(const Options& o, std::istream& in, std::ostream& out, std::ost
         if (!c->handle(t, args)) break;
         out.flush();
     }
+    if (!o.record_keys.empty() && !write_key_record(o, session, err)) return exit_bad_input;
     return exit_ended;
 }
 

@@ -73,3 +73,29 @@ TEST(Terminal, RefusesAnImageWithoutItsListing) {
 
 }  // namespace
 }  // namespace tobz::test
+
+namespace tobz::test {
+namespace {
+
+// The keys pressed while debugging make a key script that replays the session in a batch run.
+TEST(Terminal, RecordsTheKeysPressedWhileDebugging) {
+    harness::ScratchDir dir;
+    harness::write_file(dir / "ask.bas", "10 A=INPUT\n20 B=INPUT\n");
+    ASSERT_EQ(harness::run_tobz_args({(dir / "ask.bas").string()}).status, 0);
+    const std::string image = (dir / "ask.ihx").string();
+    const std::string record = (dir / "ask.keys").string();
+    std::istringstream in("run\nkey 7\ncontinue\nkey 8\ncontinue\nquit\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(sim::debug::run_tobz_sim({"--debug", "--record-keys", record, image}, in, out, err),
+              sim::exit_ended)
+        << err.str();
+    EXPECT_NE(out.str().find("The program ended"), std::string::npos) << out.str();
+    std::ostringstream batch_out, batch_err;
+    EXPECT_EQ(sim::run_command({"--quiet", image}, batch_out, batch_err), sim::exit_key_wait);
+    EXPECT_EQ(sim::run_command({"--quiet", "--keys", record, image}, batch_out, batch_err),
+              sim::exit_ended)
+        << harness::read_file(record);
+}
+
+}  // namespace
+}  // namespace tobz::test
