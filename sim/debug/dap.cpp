@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 #include "driver/compile_driver.h"
@@ -39,10 +38,22 @@ std::string first_line(const std::string& text) {
 
 // The request's seq in a text that is no JSON object, if it shows one.
 std::optional<long long> readable_seq(const std::string& body) {
-    static const std::regex seq_field(R"("seq"\s*:\s*([0-9]{1,15}))");
-    std::smatch m;
-    if (!std::regex_search(body, m, seq_field)) return std::nullopt;
-    return std::stoll(m[1].str());
+    constexpr std::size_t max_digits = 15;
+    for (auto at = body.find("\"seq\""); at != std::string::npos;
+         at = body.find("\"seq\"", at + 1)) {
+        std::size_t i = at + 5;
+        while (i < body.size() && (body[i] == ' ' || body[i] == '\t')) ++i;
+        if (i >= body.size() || body[i] != ':') continue;
+        ++i;
+        while (i < body.size() && (body[i] == ' ' || body[i] == '\t')) ++i;
+        long long seq = 0;
+        std::size_t digits = 0;
+        for (; i < body.size() && body[i] >= '0' && body[i] <= '9' && digits < max_digits;
+             ++i, ++digits)
+            seq = seq * 10 + (body[i] - '0');
+        if (digits) return seq;
+    }
+    return std::nullopt;
 }
 
 json variable(const std::string& name, const std::string& value) {

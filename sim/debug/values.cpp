@@ -211,7 +211,21 @@ std::string name_of(const Reading& r) {
     return "?";
 }
 
+std::string value_stack_text(const Machine& m) {
+    unsigned at = word_at(m, target::vstack_ptr);
+    std::string text;
+    for (int i = 0; i < value_stack_shown; ++i) {
+        if (at < target::vstack || at > target::vstack_end) break;  // before the start-up code
+        text += (i ? " " : "") + std::to_string(m.read(static_cast<std::uint16_t>(at)));
+        at = at == target::vstack ? target::vstack_end : at - 1;
+    }
+    return text;
+}
+
 std::string show(const Reading& r, const Machine& m) {
+    if (r.subject == Subject::vstack)
+        return "vstack=" + fileio::hex_number(value_of(r, m), 4) +
+               " (newest first: " + value_stack_text(m) + ")";
     const bool range = r.last != r.first || (r.subject == Subject::array && r.last != r.first);
     if (!range) {
         const std::uint16_t v = value_of(r, m);

@@ -57,6 +57,9 @@ std::string show(const Reading& reading, const Machine& m);
 // The reading's name alone, as show() writes it: "A", "{5", "mem 0x0150".
 std::string name_of(const Reading& reading);
 bool holds(const Condition& condition, const Machine& m);
+// The value stack's top entries, newest first ("5 3 0 ..."): AREAD takes them in this order.
+inline constexpr int value_stack_shown = 8;
+std::string value_stack_text(const Machine& m);
 // What print shows: an assertion form's reading, else one of the words here; false with the
 // message when the text is neither.
 bool print_value(std::string_view text, const Machine& m, std::string& shown);

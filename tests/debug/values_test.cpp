@@ -31,7 +31,7 @@ const Printed printed[] = {
     {"PEEK 0", "PEEK 0=0", true},
     {"datap", "datap=0x0700", true},
     {"notelen", "notelen=0", true},
-    {"vstack", "vstack=0x0000", true},
+    {"vstack", "vstack=0x0249 (newest first: 6 0 0 0 0 0 0 0)", true},
     {"VAL", "VAL takes a variable, @ or A-Z", false},
     {"{300", "an element from 0 to 255, not '300'", false},
     {"datap 3", "datap takes nothing more", false},
@@ -51,6 +51,9 @@ TEST_P(Print, ShowsTheValueOrSaysWhatIsWrong) {
     m.write(target::text_col, 12);
     m.write(target::alt_vars + 2, 4);  // the second bank's B
     m.write(target::datap + 1, 0x07);
+    m.write(target::vstack_ptr, target::vstack & 0xFF);  // one push after the ring wrapped
+    m.write(target::vstack_ptr + 1, target::vstack >> 8);
+    m.write(target::vstack, 6);
     std::string shown;
     EXPECT_EQ(print_value(GetParam().text, m, shown), GetParam().ok);
     EXPECT_EQ(shown, GetParam().shown);
