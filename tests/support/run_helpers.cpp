@@ -127,13 +127,15 @@ SimRun run_image(const std::vector<std::uint8_t>& image, std::uint64_t tstate_li
     config.record_speaker = false;
     r.machine = std::make_unique<sim::Machine>(config);
     r.machine->load(0x0100, image);
+    // As tobz-sim loads an image: a stack that runs into the program is a fault.
+    r.machine->set_stack_floor(static_cast<std::uint16_t>(0x0100 + image.size()));
     r.result = r.machine->run_program(tstate_limit);
     return r;
 }
 
 bool is_machine_fault(sim::StopReason r) {
     return r == sim::StopReason::halt || r == sim::StopReason::rom_window_exec ||
-           r == sim::StopReason::unknown_rom_entry;
+           r == sim::StopReason::unknown_rom_entry || r == sim::StopReason::stack_fault;
 }
 
 }  // namespace tobz::harness
