@@ -46,39 +46,69 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-debug::Session session_of(const Program& p, std::uint64_t limit) {
-    return debug::Session({}, p.image, p.map, {}, limit);
+// As tobz-sim --debug sets the machine up: only stray ports traced, no speaker recorded.
+tobz::sim::MachineConfig debugger_config() {
+    tobz::sim::MachineConfig config;
+    config.port_trace = tobz::sim::PortTrace::stray_only;
+    config.record_speaker = false;
+    return config;
 }
 
+debug::Session session_of(const Program& p, std::uint64_t limit) {
+    return debug::Session(debugger_config(), p.image, p.map, {}, limit);
+}
+
+// The slowest step is the one whose line runs longest on the target; it is named with its
+// T-states, so that the debugger's own cost can be told from the program's.
 void time_steps(const Program& p) {
     auto s = session_of(p, 1'000'000'000);
     s.start(true);
     std::vector<double> ms;
+    double slowest = 0;
+    int slowest_line = 0;
+    std::uint64_t slowest_tstates = 0;
     for (int i = 0; i < steps; ++i) {
+        const int line = s.current_line() ? s.current_line()->number : 0;
+        const std::uint64_t before = s.machine().tstates();
         const auto start = clock_type::now();
         s.step();
         ms.push_back(ms_since(start));
+        if (ms.back() <= slowest) continue;
+        slowest = ms.back();
+        slowest_line = line;
+        slowest_tstates = s.machine().tstates() - before;
     }
-    std::printf("| BASIC-line step (draw.bas, %d steps) | median %.4f ms, max %.3f ms |\n", steps,
-                median(ms), *std::max_element(ms.begin(), ms.end()));
+    std::printf("| BASIC-line step (draw.bas, %d steps) | median %.4f ms |\n", steps, median(ms));
+    std::printf("| the slowest step: line %d, %llu T-states on the target | %.3f ms |\n",
+                slowest_line, static_cast<unsigned long long>(slowest_tstates), slowest);
 }
 
 // Millions of T-states a second of the plain machine with these break addresses.
 double speed(const Program& p, const std::vector<std::uint16_t>& breaks) {
-    tobz::sim::Machine m;
+    tobz::sim::Machine m(debugger_config());
     m.load(p.image);
     m.start_program();
     m.set_breakpoints(breaks);
     const auto start = clock_type::now();
-    m.resume(speed_run);
+    const auto r = m.resume(speed_run);
+    if (r.reason != tobz::sim::StopReason::tstate_limit)
+        std::fprintf(stderr, "debug_bench: the loop stopped at 0x%04X\n", r.pc);
     return static_cast<double>(m.tstates()) / ms_since(start) / 1000.0;
 }
 
+constexpr int speed_rounds = 5;
+
 void time_breakpoints(const Program& loop) {
-    const double none = speed(loop, {});
-    // The closing jump never runs but shares its page with the loop; 0x7000 is far from it.
-    const double same_page = speed(loop, {loop.map.user_end()});
-    const double other_page = speed(loop, {0x7000});
+    // The closing jump never runs but shares its page with the loop; 0x7000 is far from it. The
+    // three are measured in turn, five rounds, so that a warming machine favours none of them.
+    std::vector<double> none_runs, same_runs, other_runs;
+    for (int round = 0; round < speed_rounds; ++round) {
+        none_runs.push_back(speed(loop, {}));
+        same_runs.push_back(speed(loop, {loop.map.user_end()}));
+        other_runs.push_back(speed(loop, {0x7000}));
+    }
+    const double none = median(none_runs), same_page = median(same_runs),
+                 other_page = median(other_runs);
     std::printf("| speed, no breakpoints (loop.bas) | %.0f M T-states/s |\n", none);
     std::printf("| speed, a breakpoint in another page | %.0f M T-states/s (%.0f%%) |\n",
                 other_page, 100 * other_page / none);
@@ -87,12 +117,13 @@ void time_breakpoints(const Program& loop) {
         same_page, 100 * same_page / none);
 }
 
-void time_back(const Program& p) {
+// At `limit`; just below a multiple of the snapshot interval, back re-runs almost a whole one.
+void time_back(const Program& p, std::uint64_t limit, const char* what) {
     std::vector<double> ms;
     std::size_t snapshots = 0, bytes = 0;
     std::uint64_t interval = 0;
     for (int i = 0; i < back_runs; ++i) {
-        auto s = session_of(p, ten_seconds);
+        auto s = session_of(p, limit);
         s.start(false);  // runs to the limit
         const auto start = clock_type::now();
         s.back();
@@ -101,8 +132,9 @@ void time_back(const Program& p) {
         bytes = s.snapshot_bytes();
         interval = s.snapshot_interval();
     }
-    std::printf("| back at the end of a 10-second run (draw.bas) | median %.2f ms, max %.2f ms |\n",
-                median(ms), *std::max_element(ms.begin(), ms.end()));
+    std::printf(
+        "| back at the end of a 10-second run (draw.bas), %s | median %.2f ms, max %.2f ms |\n",
+        what, median(ms), *std::max_element(ms.begin(), ms.end()));
     std::printf("| snapshots held then | %zu, every %llu T-states, %.1f MiB |\n", snapshots,
                 static_cast<unsigned long long>(interval), static_cast<double>(bytes) / (1 << 20));
 }
@@ -123,6 +155,9 @@ int main(int argc, char** argv) {
     std::printf("## The debugger\n\n| What | Time |\n|---|---|\n");
     time_steps(draw);
     time_breakpoints(loop);
-    time_back(draw);
+    time_back(draw, ten_seconds, "40,000,000 T-states");
+    const std::uint64_t before_snapshot =
+        ten_seconds / debug::first_snapshot_interval * debug::first_snapshot_interval - 2000;
+    time_back(draw, before_snapshot, "just before a snapshot");
     return 0;
 }

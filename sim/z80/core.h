@@ -51,6 +51,7 @@ class Core {
     std::uint32_t r_ = 0;  // the refresh counter; only bits 0-6 show
     bool iff1_ = false, iff2_ = false, halted_ = false;
     bool stack_fault_ = false;  // a push was refused; run() puts PC back to its instruction
+    std::uint16_t fault_pc_ = 0;
     std::uint64_t t_ = 0;
     std::uint64_t end_ = 0;             // HALT sets it to 0 so that the run loop ends
     std::uint64_t blocked_at_ = ~0ULL;  // the clock right after EI or a lone prefix
@@ -123,10 +124,13 @@ class Core {
         mw(bus, a, lo(v));
         mw(bus, u16(a + 1), hi(v));
     }
-    TOBZ_Z80_INLINE void push(Bus& bus, std::uint16_t v) {
+    // `length`: the bytes of the instruction already fetched, so that a refused push can name
+    // the instruction's address without the run loop keeping it for every instruction.
+    TOBZ_Z80_INLINE void push(Bus& bus, std::uint16_t v, int length = 0) {
         if constexpr (requires { bus.may_push(sp_); }) {
             if (!bus.may_push(sp_)) [[unlikely]] {
                 stack_fault_ = true;
+                fault_pc_ = u16(pc_ - length);
                 end_ = 0;
                 return;
             }
@@ -406,15 +410,13 @@ void Core<Bus>::set_state(const State& s) {
 template <class Bus>
 Exit Core<Bus>::run(Bus& bus, std::uint64_t end) {
     end_ = end;
-    std::uint16_t at = pc_;
     while (t_ < end_) {
         if (bus.stop_before(pc_)) return Exit::address;
-        at = pc_;
         step(bus);
     }
     if (stack_fault_) [[unlikely]] {
         stack_fault_ = false;
-        pc_ = at;
+        pc_ = fault_pc_;
         return Exit::stack;
     }
     return halted_ && end_ == 0 ? Exit::halt : Exit::budget;
@@ -705,17 +707,17 @@ void Core<Bus>::op_main(Bus& bus) {
             wz_ = imm16(bus);
             if (cond<y>()) {
                 t_ += 1;
-                push(bus, pc_);
+                push(bus, pc_, 3);
                 pc_ = wz_;
             }
         } else if constexpr (z == 5) {
             if constexpr (q == 0) {
                 t_ += 1;
-                push(bus, p == 3 ? af() : rp<p, X>());
+                push(bus, p == 3 ? af() : rp<p, X>(), X == 0 ? 1 : 2);
             } else if constexpr (p == 0) {  // CALL nn
                 wz_ = imm16(bus);
                 t_ += 1;
-                push(bus, pc_);
+                push(bus, pc_, 3);
                 pc_ = wz_;
             } else if constexpr (p == 1) {
                 prefixed<1>(bus);
@@ -728,7 +730,7 @@ void Core<Bus>::op_main(Bus& bus) {
             alu<y>(imm8(bus));
         } else {  // RST
             t_ += 1;
-            push(bus, pc_);
+            push(bus, pc_, 1);
             pc_ = y * 8;
             wz_ = pc_;
         }
