@@ -42,6 +42,10 @@ struct Options {
     bool no_listing = false;
     std::string trace_ports;
     bool help = false;
+    struct Seconds {
+        std::string name, value;
+    };
+    std::vector<Seconds> seconds;  // --limit and --break-at given in seconds
 };
 
 struct OptionRow {
@@ -53,10 +57,10 @@ struct OptionRow {
 constexpr OptionRow option_rows[] = {
     {"--model", "N", "model code that ROM 0xBFD0 reports, 0-255 (default 0)"},
     {"--font", "WHERE", "font bank: default (1 for model 0, else 4), other, none"},
-    {"--limit", "T", "stop after T T-states (default 1000000000); exit status 3"},
+    {"--limit", "T", "stop after T T-states or 1.5s/200ms (default 1000000000); exit status 3"},
     {"--keys", "FILE", "key script (key, char, matrix and break entries)"},
     {"--key", "ENTRY", "one key-script entry, e.g. \"key 0x41 2000000 +500000\""},
-    {"--break-at", "T", "port 0x1F bit 7 (break) reads 1 from T-state T on"},
+    {"--break-at", "T", "port 0x1F bit 7 (break) reads 1 from T (T-states or seconds) on"},
     {"--png", "FILE", "write the final display as a PNG picture"},
     {"--scale", "N", "screen pixels per display pixel in the PNG (default 6)"},
     {"--wav", "FILE", "write the speaker (port 0x18 bit 7) as a WAV file"},
@@ -80,6 +84,9 @@ bool set_option(Options& o, const std::string& name, const std::string& value, s
         return false;
     };
     if (name == "--model") return number(255) && (o.model = static_cast<std::uint8_t>(n), true);
+    // Seconds wait for the clock, which may come later on the line (resolve_seconds).
+    if (is_seconds(value) && (name == "--limit" || name == "--break-at"))
+        return o.seconds.push_back({name, value}), true;
     if (name == "--limit") return number(~0ull) && (o.limit = n, true);
     if (name == "--break-at") return number(~0ull) && (o.break_at = n, true);
     if (name == "--scale") return number(64) && n >= 1 && (o.scale = static_cast<int>(n), true);
@@ -115,6 +122,18 @@ bool set_switch(Options& o, const std::string& name) {
     if (name == "--no-listing") return o.no_listing = true;
     if (name == "--help") return o.help = true;
     return false;
+}
+
+bool resolve_seconds(Options& o, std::string& error) {
+    for (const auto& [name, value] : o.seconds) {
+        std::uint64_t t = 0;
+        if (!parse_time(value, o.clock, t))
+            return error = name + " needs T-states or seconds (1.5s, 200ms), not '" + value + "'",
+                   false;
+        if (name == "--limit") o.limit = t;
+        if (name == "--break-at") o.break_at = t;
+    }
+    return true;
 }
 
 const OptionRow* find_option(const std::string& name) {
@@ -155,7 +174,7 @@ bool parse_args(const std::vector<std::string>& args, Options& o, std::string& e
     }
     if (o.help) return true;
     if (o.image.empty()) return error = "no image given", false;
-    return true;
+    return resolve_seconds(o, error);
 }
 
 bool read_file(const std::string& path, std::string& text) {
@@ -265,11 +284,11 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
     for (const auto& file : o.key_files) {
         std::string text, error;
         if (!read_file(file, text)) return message = file + ": cannot open the key script", false;
-        if (!keys.parse(text, error)) return message = located(file, error), false;
+        if (!keys.parse(text, error, o.clock)) return message = located(file, error), false;
     }
     for (const auto& line : o.key_lines) {
         std::string error;
-        if (!keys.parse(line, error))
+        if (!keys.parse(line, error, o.clock))
             return message = "--key '" + line + "': " + error.substr(error.find(':') + 2), false;
     }
     if (o.break_at) keys.set_break(*o.break_at);

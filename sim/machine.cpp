@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "sim/font.h"
 #include "sim/hex.h"
@@ -300,6 +301,10 @@ void Machine::on_port_write(std::uint8_t port, std::uint8_t value) {
     trace_port(port, value, true, !known);
 }
 
+std::vector<SpeakerEdge> Machine::take_speaker_edges() {
+    return std::exchange(speaker_, {});
+}
+
 std::uint8_t Machine::display_column(int logical_column) const {
     return display_raw(logical_column) & 0x7F;
 }
@@ -361,6 +366,14 @@ RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
     write(static_cast<std::uint16_t>(sp + 1), sentinel_address >> 8);
     set(Reg::SP, sp);
     set(Reg::PC, address);
+    return resume(tstate_limit);
+}
+
+// The body of call without its push: live mode cuts one run into slices and continues each from
+// where the last one stopped. After a key_wait stop PC is still at 0xBCFD, so resuming tries the
+// wait again with the presses added since. A machine stopped on HALT is not resumed: that is a
+// fault, and the run is over.
+RunResult Machine::resume(std::uint64_t tstate_limit) {
     const std::uint64_t start = now_;
     const std::uint64_t end = tstate_limit > forever - start ? forever : start + tstate_limit;
     for (;;) {

@@ -10,7 +10,6 @@
 
 namespace tobz::sim {
 
-inline constexpr std::uint64_t default_clock_hz = 4'000'000;
 inline constexpr std::uint32_t default_sample_rate = 44100;
 
 std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges,
