@@ -11,6 +11,7 @@
 
 #include "sim/hex.h"
 #include "sim/keys.h"
+#include "sim/live/live_options.h"
 #include "sim/machine.h"
 #include "sim/png.h"
 #include "sim/profile.h"
@@ -320,11 +321,13 @@ std::string help_text() {
         left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
         text += left + row.help + "\n";
     }
+    text += live::help_rows();
     text +=
         "\nexit status: 0 the program ended, 1 usage, 2 unreadable or malformed input, 3 T-state "
         "limit,\n"
         "4 machine fault, 5 --expect-screen mismatch, 6 waiting for a key the script never "
-        "presses\n";
+        "presses,\n"
+        "7 quit from live mode\n";
     return text;
 }
 
@@ -426,9 +429,16 @@ bool screen_matches(const std::string& expected, const std::string& art, const s
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return run_command(args, out, err, live::Faces{});
+}
+
+int run_command(const std::vector<std::string>& all_args, std::ostream& out, std::ostream& err,
+                const live::Faces& faces) {
     Options o;
     std::string error;
-    if (!parse_args(args, o, error)) {
+    live::LiveOptions live_options;  // live mode and recording: their rows are sim/live's
+    std::vector<std::string> args;
+    if (!live::take_options(all_args, live_options, args, error) || !parse_args(args, o, error)) {
         err << "tobz-sim: " << error << "\n"
             << "try 'tobz-sim --help'\n";
         return exit_usage;
@@ -457,7 +467,14 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         machine.watch_range(map.user_start(), static_cast<std::uint16_t>(map.user_end() + 3));
         if (o.profile) machine.set_observer(&profiler.emplace(map));
     }
-    const RunResult result = machine.run_program(o.limit);
+    live::Session session{machine, image,   have_map ? &map : nullptr,
+                          o.image, o.clock, o.sample_rate,
+                          o.limit, o.model, o.scale,
+                          o.quiet, out,     err,
+                          faces};
+    const auto lived = live::run_with_options(live_options, session);
+    if (lived && lived->status >= 0) return lived->status;
+    const RunResult result = lived ? lived->result : machine.run_program(o.limit);
     if (profiler) profiler->finish(machine.tstates());
 
     int status = status_of(result.reason);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "sim/hex.h"
+
 namespace tobz::sim::live {
 
 // Ended holds are dropped this often (in T-states), so a session of hours keeps a short list.
@@ -25,6 +27,17 @@ LiveState LiveCore::run_until(std::uint64_t until) {
     if (r.reason == StopReason::key_wait) return state_ = LiveState::waiting_for_key;
     if (r.reason != StopReason::tstate_limit || after >= end_) return state_ = LiveState::ended;
     return state_ = LiveState::running;
+}
+
+void LiveCore::restart(const HexImage& image) {
+    for (unsigned a = 0; a < 0xC000; ++a) machine_.write(static_cast<std::uint16_t>(a), 0);
+    machine_.load(image);
+    machine_.keys().clear();
+    const std::uint64_t limit = end_ == forever ? forever : end_ - start_;
+    start_ = machine_.tstates();
+    end_ = limit > forever - start_ ? forever : start_ + limit;
+    state_ = LiveState::running;
+    machine_.run_program(0);
 }
 
 std::uint64_t LiveCore::moment(std::uint64_t at) const {

@@ -12,6 +12,10 @@
 
 #include "sim/machine.h"
 
+namespace tobz::sim {
+struct HexImage;
+}
+
 namespace tobz::sim::live {
 
 enum class LiveState {
@@ -42,6 +46,10 @@ class LiveCore {
     void press_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits, std::uint64_t at);
     void release_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits, std::uint64_t at);
     void press_break(std::uint64_t at);
+
+    // The reset key: RAM cleared, the image loaded again, keys and break let go, and the program
+    // started afresh at 0x0100; the clock goes on. The limit counts from here.
+    void restart(const HexImage& image);
 
     // The speaker edges since the last call, in time order.
     std::vector<SpeakerEdge> take_speaker_edges() { return machine_.take_speaker_edges(); }
