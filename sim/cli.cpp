@@ -361,12 +361,13 @@ bool read_listing(const Options& o, const HexImage& image, SourceMap& map, bool&
     return true;
 }
 
-MachineConfig config_of(const Options& o) {
+MachineConfig config_of(const Options& o, const live::LiveOptions& live_options) {
     MachineConfig config;
     config.model = o.model;
     config.font = o.font;
     config.port_trace = o.trace_ports.empty() ? PortTrace::stray_only : PortTrace::all;
     config.record_speaker = !o.wav.empty();
+    live::adjust_config(live_options, config);
     return config;
 }
 
@@ -459,7 +460,7 @@ int run_command(const std::vector<std::string>& all_args, std::ostream& out, std
     if (!o.expect_screen.empty() && !read_file(o.expect_screen, expected))
         return run.fail(exit_bad_input, o.expect_screen + ": cannot open the expected screen");
 
-    Machine machine(config_of(o));
+    Machine machine(config_of(o, live_options));
     if (!load_keys(o, machine.keys(), error)) return run.fail(exit_bad_input, error);
     machine.load(image);
     std::optional<LineProfiler> profiler;

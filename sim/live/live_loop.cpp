@@ -168,7 +168,13 @@ struct Loop {
 
 }  // namespace
 
+// The state first, so that a narrow terminal cuts the source line rather than it.
 std::string status_text(const LoopSetup& s, bool paused) {
+    std::string text;
+    if (paused)
+        text = "[paused]  ";
+    else if (s.core.state() == LiveState::waiting_for_key)
+        text = "[waiting for a key]  ";
     char head[96];
     const double speed = s.pacer.speed();
     if (speed > 0)
@@ -177,16 +183,12 @@ std::string status_text(const LoopSetup& s, bool paused) {
     else
         std::snprintf(head, sizeof head, "speed max  T %llu  model %d",
                       static_cast<unsigned long long>(s.core.elapsed()), s.model);
-    std::string text = head;
+    text += head;
     if (s.map) {
         const auto pc = s.core.machine().last_watched_fetch();
         const SourceLine* line = pc ? s.map->line_at(*pc) : nullptr;
         if (line) text += "  line " + line->text;
     }
-    if (paused)
-        text += "  [paused]";
-    else if (s.core.state() == LiveState::waiting_for_key)
-        text += "  [waiting for a key]";
     return text;
 }
 

@@ -121,6 +121,12 @@ std::string help_rows() {
     return text;
 }
 
+void adjust_config(const LiveOptions& o, MachineConfig& config) {
+    if (o.mode == LiveOptions::Mode::off) return;
+    if (!o.mute) config.record_speaker = true;
+    if (config.port_trace == PortTrace::stray_only) config.port_trace = PortTrace::off;
+}
+
 namespace {
 
 bool write_text(const std::string& path, const std::string& text) {

@@ -47,6 +47,9 @@ bool take_options(const std::vector<std::string>& args, LiveOptions& o,
                   std::vector<std::string>& rest, std::string& error);
 std::string help_rows();  // lines for the command's --help
 
+// Live mode hears the speaker as it goes and keeps no port trace, whatever a long session does.
+void adjust_config(const LiveOptions& o, MachineConfig& config);
+
 // Everything the command has set up for the run.
 struct Session {
     Machine& machine;  // image loaded, key scripts read

@@ -52,17 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{"space_holds_int_bit_0", " ", {key(0x0C, {0x13, 0x08, 0x01})}},
         Bytes{"escape_alone", "\x1b", {key(0x52)}},
         Bytes{"unknown_sequence_skipped", "\x1b[1;5Aq", {key(0x63)}},
-        Bytes{"function_keys_steer", "\x1b[21~\x1b[20~\x1b[19~\x1b[18~",
+        Bytes{"function_keys_steer",
+              "\x1b[21~\x1b[20~\x1b[19~\x1b[18~",
               {ctl(Control::quit), ctl(Control::brk), ctl(Control::pause), ctl(Control::reset)}},
-        Bytes{"ctrl_letters_steer", "\x03\x02\x10\x12",
+        Bytes{"ctrl_letters_steer",
+              "\x03\x02\x10\x12",
               {ctl(Control::quit), ctl(Control::brk), ctl(Control::pause), ctl(Control::reset)}},
         Bytes{"other_ctrl_and_no_key_ignored", "\x01{", {}}),
     [](const testing::TestParamInfo<Bytes>& p) { return p.param.name; });
 
 TEST(CompactPicture, ShowsEveryPixelInBrailleCells) {
     Screen s{};
-    s[0] = 0x01;      // line 0, column 0, row 0: dot 1 of the first cell
-    s[1] = 0x40;      // column 1, row 6: second band, right column, third row
+    s[0] = 0x01;  // line 0, column 0, row 0: dot 1 of the first cell
+    s[1] = 0x40;  // column 1, row 6: second band, right column, third row
     s[120 + 119] = 0x7F;
     const std::string art = render_braille(s);
     std::vector<std::string> rows;
