@@ -5,7 +5,9 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sim/live/faces/faces.h"
 #include "sim/png.h"
@@ -21,20 +23,26 @@ class GiflibWriter : public GifWriter {
         if (file_) EGifCloseFile(file_, nullptr);
     }
 
+    // Only the rectangle that changed is written; the frame before stays under it (disposal 1),
+    // which keeps a game's GIF small.
     bool frame(const Screen& screen, int delay_cs) override {
         const Picture p = render_picture(screen, scale_);
+        std::vector<GifPixelType> pixels(static_cast<std::size_t>(p.width) * p.height);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = index_of(&p.rgb[i * 3]);
         if (!started_ && !start(p)) return false;
+        int left = 0, top = 0, right = p.width, bottom = p.height;  // the first frame: all
+        if (!previous_.empty()) changed(pixels, p.width, p.height, left, top, right, bottom);
+        previous_ = pixels;
         const unsigned char control[4] = {0x04, static_cast<unsigned char>(delay_cs & 0xFF),
                                           static_cast<unsigned char>((delay_cs >> 8) & 0xFF), 0};
         if (EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK) return false;
-        if (EGifPutImageDesc(file_, 0, 0, p.width, p.height, false, nullptr) != GIF_OK)
+        const int w = right - left;
+        if (EGifPutImageDesc(file_, left, top, w, bottom - top, false, nullptr) != GIF_OK)
             return false;
-        std::vector<GifPixelType> row(static_cast<std::size_t>(p.width));
-        for (int y = 0; y < p.height; ++y) {
-            for (int x = 0; x < p.width; ++x)
-                row[x] = index_of(&p.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3]);
-            if (EGifPutLine(file_, row.data(), p.width) != GIF_OK) return false;
-        }
+        for (int y = top; y < bottom; ++y)
+            if (EGifPutLine(file_, &pixels[static_cast<std::size_t>(y) * p.width + left], w) !=
+                GIF_OK)
+                return false;
         return true;
     }
 
@@ -45,6 +53,22 @@ class GiflibWriter : public GifWriter {
     }
 
   private:
+    // The smallest rectangle holding every pixel that differs from the frame before (one pixel
+    // when none does: a frame needs an image).
+    void changed(const std::vector<GifPixelType>& now, int width, int height, int& left, int& top,
+                 int& right, int& bottom) const {
+        left = width, top = height, right = 0, bottom = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                if (now[i] == previous_[i]) continue;
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        if (right == 0) left = 0, top = 0, right = 1, bottom = 1;
+    }
     static GifPixelType index_of(const std::uint8_t* rgb) {
         if (rgb[0] == lcd_lit.r && rgb[1] == lcd_lit.g && rgb[2] == lcd_lit.b) return 2;
         if (rgb[0] == lcd_unlit.r && rgb[1] == lcd_unlit.g && rgb[2] == lcd_unlit.b) return 1;
@@ -72,6 +96,7 @@ class GiflibWriter : public GifWriter {
     GifFileType* file_;
     int scale_;
     bool started_ = false;
+    std::vector<GifPixelType> previous_;
 };
 
 }  // namespace
