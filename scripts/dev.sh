@@ -4,5 +4,5 @@
 #   bash scripts/dev.sh test   build and run the whole test suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh "${1:-run}"
 exec make "${1:-run}"

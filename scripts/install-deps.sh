@@ -10,6 +10,11 @@ packages=(
   clang libclang-rt-14-dev  # libFuzzer and the sanitizer runtimes
   clang-format            # the house style, checked by CI
 )
+# The test group: optional faces of tobz-sim (the live window and sound, --gif) and what their
+# tests drive them with. `install-deps.sh run` leaves them out: the run command needs none.
+if [[ "${1:-}" != run ]]; then
+  packages+=(libsdl2-dev libgif-dev tmux xvfb xdotool)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
