@@ -7,7 +7,7 @@ build="${1:-build}"
 shift || true
 work="$build/bench/work"
 mkdir -p "$work"
-exec "$build/bench/tobz_bench" \
+"$build/bench/tobz_bench" \
   --tobz "$build/driver/tobz" \
   --sim "$build/sim/tobz-sim" \
   --bare "$build/bench/z80ex_bare" \
@@ -17,3 +17,5 @@ exec "$build/bench/tobz_bench" \
   --programs bench/programs \
   --work "$work" \
   "$@"
+echo
+"$build/bench/tobz_live_bench" bench/programs

@@ -48,6 +48,8 @@ class Sound {
     virtual void play(const std::vector<SpeakerEdge>& edges, std::uint64_t until) = 0;
     // Let what is queued be heard before the run ends (bounded wait).
     virtual void drain() = 0;
+    // How long what is queued now takes to be heard, device buffer included (for the benchmark).
+    virtual double latency_ms() const { return 0; }
 };
 
 class GifWriter {

@@ -18,6 +18,7 @@ constexpr std::int64_t redraw_every = 33 * ms;
 constexpr std::int64_t run_ahead = 10 * ms;     // each slice runs this far beyond real time
 constexpr std::int64_t fall_behind = 100 * ms;  // further behind than this: give up catching up
 constexpr int idle_poll_ms = 30;
+constexpr std::int64_t status_every = 250 * ms;
 
 std::int64_t wall_now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -151,6 +152,8 @@ struct Loop {
         const std::string status = status_text(s, paused);
         if (!force && drawn && (now - last_draw < redraw_every)) return;
         if (!force && drawn && screen == shown && status == shown_status) return;
+        // The status alone (its T-state count) is drawn a few times a second, not 30.
+        if (!force && drawn && screen == shown && now - last_draw < status_every) return;
         s.face.show(screen, status);
         shown = screen;
         shown_status = status;
@@ -161,8 +164,10 @@ struct Loop {
     int poll_timeout(std::int64_t now) const {
         if (paused || s.core.state() == LiveState::waiting_for_key) return idle_poll_ms;
         if (!s.pacer.paced()) return 0;
-        const std::int64_t due = s.pacer.wall_for(s.core.now()) - run_ahead;
-        return static_cast<int>(std::clamp<std::int64_t>((due - now) / ms, 0, idle_poll_ms));
+        // Asleep until real time reaches the machine's, which the slice put run_ahead beyond.
+        const std::int64_t due = s.pacer.wall_for(s.core.now());
+        return static_cast<int>(
+            std::clamp<std::int64_t>((due - now + ms - 1) / ms, 0, idle_poll_ms));
     }
 };
 

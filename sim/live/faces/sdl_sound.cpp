@@ -18,7 +18,8 @@ class SdlSound : public Sound {
         : device_(device),
           sampler_(c.clock_hz, c.sample_rate),
           buffer_bytes_(static_cast<std::uint32_t>(c.sample_rate) * 2u *
-                        static_cast<std::uint32_t>(c.buffer_ms) / 1000u) {}
+                        static_cast<std::uint32_t>(c.buffer_ms) / 1000u),
+          rate_(static_cast<double>(c.sample_rate)) {}
     ~SdlSound() override {
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -46,6 +47,11 @@ class SdlSound : public Sound {
         SDL_Delay(50);  // the device's own buffer
     }
 
+    double latency_ms() const override {
+        const double queued = SDL_GetQueuedAudioSize(device_) / 2.0;
+        return (queued + device_samples_) * 1000.0 / rate_;
+    }
+
   private:
     void start() {
         if (started_) return;
@@ -57,6 +63,8 @@ class SdlSound : public Sound {
     std::uint32_t buffer_bytes_;
     std::vector<std::int16_t> samples_;
     bool started_ = false;
+    double rate_;
+    static constexpr double device_samples_ = 512;  // the buffer SDL's device is opened with
 };
 
 }  // namespace
@@ -70,7 +78,7 @@ std::unique_ptr<Sound> open_sdl_sound(const SoundConfig& c, std::ostream& err) {
     want.freq = static_cast<int>(c.sample_rate);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 512;  // about 12 ms at 44100 Hz
+    want.samples = 512;  // about 12 ms at 44100 Hz; latency_ms counts it
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device == 0) {
         err << "tobz-sim: warning: no sound device (" << SDL_GetError()
