@@ -119,6 +119,65 @@ TEST(TerminalFace, ANarrowPaneShowsTheCompactForm) {
     expect_terminal_restored(dir);
 }
 
+TEST(TerminalFace, PauseHoldsTheClockAndResetStartsTheProgramAfresh) {
+    const fs::path dir = folder_with("term_pause_reset", "name");
+    Tmux tmux("tobz-live-reset", 130, 40, session(dir, "--live=term --mute name.ihx"));
+    ASSERT_TRUE(tmux.shows("[waiting for a key]")) << tmux.capture();
+    tmux.send("t");
+    ASSERT_TRUE(tmux.shows("\u2580\u2580\u2588\u2580\u2580")) << tmux.capture();  // the T
+    tmux.send("F8");
+    ASSERT_TRUE(tmux.shows("[paused]")) << tmux.capture();
+    tmux.send("F8");
+    ASSERT_TRUE(tmux.shows("[waiting for a key]")) << tmux.capture();
+    tmux.send("C-r");  // reset: the program asks again, without the T
+    EXPECT_TRUE(wait_for(
+        [&] {
+            const std::string pane = tmux.capture();
+            return pane.find("[waiting") != std::string::npos &&
+                   pane.find("\u2580\u2580\u2588\u2580\u2580") == std::string::npos;
+        },
+        10))
+        << tmux.capture();
+    tmux.send("F10");
+    EXPECT_EQ(status_of(dir), "7");
+    expect_terminal_restored(dir);
+}
+
+// A session's keys, written by --record-keys, play the same run again in batch mode.
+TEST(TerminalFace, RecordedKeysReplayTheSession) {
+    const fs::path dir = folder_with("term_record", "guess");
+    Tmux tmux("tobz-live-record", 130, 40,
+              session(dir, "--live=term --mute --summary --record-keys played.keys guess.ihx"));
+    for (const char* keys : {"5 0", "7 5", "8 8", "9 4", "9 7", "9 1", "9 9", "2 5", "1 2"}) {
+        // Each guess when the program asks for it; none once it found the number.
+        std::string pane;
+        wait_for(
+            [&] {
+                pane = tmux.capture();
+                return pane.find("[waiting") != std::string::npos || fs::exists(dir / "status");
+            },
+            10);
+        if (pane.find("[waiting") == std::string::npos) break;
+        tmux.send(keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    if (!fs::exists(dir / "status")) tmux.send("F10");  // guesses ran out: quit
+    const std::string status = status_of(dir);
+    ASSERT_TRUE(status == "0" || status == "7") << status;
+    const std::string live = tmux.capture();
+    const std::string replay = shell("cd " + dir.string() + " && " + sim_bin +
+                                     " --summary --keys played.keys guess.ihx 2>&1");
+    const std::string kept = read_file(dir / "played.keys");
+    ASSERT_NE(kept.find("key 0x07 "), std::string::npos) << kept;  // the 5
+    if (status == "0") {
+        const std::size_t at = replay.find("T-states: ");
+        ASSERT_NE(at, std::string::npos) << replay;
+        const std::string line = replay.substr(at, replay.find('\n', at) - at);
+        EXPECT_NE(live.find(line), std::string::npos) << line << "\n" << live;
+        expect_shows_screen(live, replay.substr(0, at));
+    }
+}
+
 std::vector<std::int16_t> samples_of(const std::string& bytes, std::size_t skip) {
     std::vector<std::int16_t> s;
     for (std::size_t i = skip; i + 1 < bytes.size(); i += 2)
