@@ -230,26 +230,38 @@ std::string xdotool(const std::string& display, const std::string& args) {
     return trimmed(shell("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null"));
 }
 
+// Starts tobz-sim in a window on x; returns the window's id, focused, or "" if none came.
+std::string open_window(const Xvfb& x, const fs::path& dir, const std::string& args) {
+    shell("(cd " + dir.string() + " && DISPLAY=" + x.display() +
+          " SDL_AUDIODRIVER=dummy sh -c 'echo $$ > simpid; exec " + sim_bin + " " + args +
+          " > out.txt 2> err.txt'; echo $? > status) > /dev/null 2>&1 &");
+    std::string window;
+    wait_for(
+        [&] {
+            window = xdotool(x.display(), "search --name tobz-sim");
+            return !window.empty();
+        },
+        10);
+    window = window.substr(0, window.find('\n'));
+    if (window.empty()) return window;
+    xdotool(x.display(), "windowfocus --sync " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return window;
+}
+
+void stop_if_running(const fs::path& dir) {
+    const int pid = std::atoi(read_file(dir / "simpid").c_str());
+    if (pid > 0 && trimmed(read_file(dir / "status")).empty()) kill(pid, SIGTERM);
+}
+
 TEST(WindowFace, KeysPressedInTheWindowShowOnItsDisplay) {
     if (!TOBZ_HAVE_SDL) GTEST_SKIP() << "built without SDL2";
     const fs::path dir = folder_with("window_name", "name");
     Xvfb x(dir);
     ASSERT_TRUE(x.running());
-    shell("(cd " + dir.string() + " && DISPLAY=" + x.display() +
-          " SDL_AUDIODRIVER=dummy sh -c 'echo $$ > simpid; exec " + sim_bin +
-          " --live=window --mute --screenshot shot.png name.ihx > out.txt 2> err.txt'; echo $? > "
-          "status) > /dev/null 2>&1 &");
-    std::string window;
-    ASSERT_TRUE(wait_for(
-        [&] {
-            window = xdotool(x.display(), "search --name tobz-sim");
-            return !window.empty();
-        },
-        10))
-        << read_file(dir / "err.txt");
-    window = window.substr(0, window.find('\n'));
-    xdotool(x.display(), "windowfocus --sync " + window);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string window =
+        open_window(x, dir, "--live=window --mute --screenshot shot.png name.ihx");
+    ASSERT_FALSE(window.empty()) << read_file(dir / "err.txt");
     for (const char* k : {"t", "o", "shift+b", "z"}) {
         xdotool(x.display(), std::string("key --delay 80 ") + k);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -278,8 +290,33 @@ TEST(WindowFace, KeysPressedInTheWindowShowOnItsDisplay) {
     xdotool(x.display(), "key space");  // the window keeps the last picture until a key
     EXPECT_EQ(status_of(dir), "0") << read_file(dir / "err.txt");
     EXPECT_EQ(read_file(dir / "out.txt"), read_file(source_dir / "tests/examples/name.screen"));
-    const int pid = std::atoi(read_file(dir / "simpid").c_str());
-    if (pid > 0 && trimmed(read_file(dir / "status")).empty()) kill(pid, SIGTERM);
+    stop_if_running(dir);
+}
+
+// The window sees releases: a key is held as long as it is down, which the recorded keys show.
+TEST(WindowFace, AKeyIsHeldFromItsPressToItsRelease) {
+    if (!TOBZ_HAVE_SDL) GTEST_SKIP() << "built without SDL2";
+    const fs::path dir = folder_with("window_hold", "catch");
+    Xvfb x(dir);
+    ASSERT_TRUE(x.running());
+    const std::string window =
+        open_window(x, dir, "--live=window --mute --record-keys held.keys catch.ihx");
+    ASSERT_FALSE(window.empty()) << read_file(dir / "err.txt");
+    xdotool(x.display(), "keydown d");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    xdotool(x.display(), "keyup d");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    xdotool(x.display(), "key F10");
+    EXPECT_EQ(status_of(dir), "7") << read_file(dir / "err.txt");
+    const std::string keys = read_file(dir / "held.keys");
+    const std::size_t at = keys.find("key 0x56 ");  // the small d
+    ASSERT_NE(at, std::string::npos) << keys;
+    const std::size_t plus = keys.find('+', at);
+    ASSERT_NE(plus, std::string::npos) << keys;
+    const double held_s = std::atof(keys.c_str() + plus + 1) / 4'000'000;
+    EXPECT_GT(held_s, 0.4) << keys;
+    EXPECT_LT(held_s, 1.5) << keys;
+    stop_if_running(dir);
 }
 
 }  // namespace
