@@ -2,6 +2,8 @@
 // The speaker through SDL's audio: the edges sampled as the WAV writer samples them, queued a
 // little ahead of the device so that a sound is heard within the buffer's time of being made.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <ostream>
 
@@ -67,23 +69,48 @@ class SdlSound : public Sound {
     static constexpr double device_samples_ = 512;  // the buffer SDL's device is opened with
 };
 
-}  // namespace
-
-std::unique_ptr<Sound> open_sdl_sound(const SoundConfig& c, std::ostream& err) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        err << "tobz-sim: warning: no sound (" << SDL_GetError() << "); the run goes on silently\n";
-        return nullptr;
+// The sound libraries under SDL (ALSA's above all) write their own complaints to standard error
+// when there is no device; while SDL looks for one, those go nowhere, so that the one warning
+// below is all a person sees.
+class QuietStderr {
+  public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
     }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_;
+};
+
+SDL_AudioDeviceID open_device(const SoundConfig& c) {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(c.sample_rate);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;  // about 12 ms at 44100 Hz; latency_ms counts it
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return device;
+}
+
+}  // namespace
+
+std::unique_ptr<Sound> open_sdl_sound(const SoundConfig& c, std::ostream& err) {
+    const SDL_AudioDeviceID device = open_device(c);
     if (device == 0) {
         err << "tobz-sim: warning: no sound device (" << SDL_GetError()
             << "); the run goes on silently\n";
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     return std::make_unique<SdlSound>(device, c);
