@@ -51,8 +51,7 @@ bool set_buffer(LiveOptions& o, const std::string& value, std::string& error) {
 
 const std::vector<OptionRow> rows = {
     {"--live", "[=MODE]",
-     "play the program in real time: in a window when a display is there, else in the terminal; "
-     "MODE window or term",
+     "play in real time: in a window, or without a display in the terminal (MODE window, term)",
      set_live},
     {"--speed", "F", "live: target time runs F times real time (default 1), or max", set_speed},
     {"--mute", nullptr, "live: no sound",
@@ -195,8 +194,12 @@ std::unique_ptr<Face> open_face(const LiveOptions& o, Session& s, int& status) {
             return nullptr;
         }
         auto face = s.faces.open_window(s.scale, s.err);
-        if (!face) status = exit_usage;
-        return face;
+        if (face) return face;
+        if (o.mode == LiveOptions::Mode::window) {
+            status = exit_usage;
+            return nullptr;
+        }
+        // --live with a display that will not open a window: the terminal will do.
     }
     auto face = open_terminal(error);
     if (!face)

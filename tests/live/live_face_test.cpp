@@ -256,6 +256,7 @@ void stop_if_running(const fs::path& dir) {
 
 TEST(WindowFace, KeysPressedInTheWindowShowOnItsDisplay) {
     if (!TOBZ_HAVE_SDL) GTEST_SKIP() << "built without SDL2";
+    if (!TOBZ_HAVE_X) GTEST_SKIP() << "no Xvfb or xdotool";
     const fs::path dir = folder_with("window_name", "name");
     Xvfb x(dir);
     ASSERT_TRUE(x.running());
@@ -296,6 +297,7 @@ TEST(WindowFace, KeysPressedInTheWindowShowOnItsDisplay) {
 // The window sees releases: a key is held as long as it is down, which the recorded keys show.
 TEST(WindowFace, AKeyIsHeldFromItsPressToItsRelease) {
     if (!TOBZ_HAVE_SDL) GTEST_SKIP() << "built without SDL2";
+    if (!TOBZ_HAVE_X) GTEST_SKIP() << "no Xvfb or xdotool";
     const fs::path dir = folder_with("window_hold", "catch");
     Xvfb x(dir);
     ASSERT_TRUE(x.running());
