@@ -321,5 +321,49 @@ TEST(WindowFace, AKeyIsHeldFromItsPressToItsRelease) {
     stop_if_running(dir);
 }
 
+// A window that loses the keyboard hears no releases: every key is let go at the loss.
+TEST(WindowFace, LosingTheKeyboardReleasesEveryKey) {
+    if (!TOBZ_HAVE_SDL) GTEST_SKIP() << "built without SDL2";
+    if (!TOBZ_HAVE_X || shell("command -v xlogo").empty())
+        GTEST_SKIP() << "no Xvfb, xdotool or xlogo";
+    const fs::path dir = folder_with("window_focus", "catch");
+    Xvfb x(dir);
+    ASSERT_TRUE(x.running());
+    const std::string window =
+        open_window(x, dir, "--live=window --mute --record-keys held.keys catch.ihx");
+    ASSERT_FALSE(window.empty()) << read_file(dir / "err.txt");
+    shell("(DISPLAY=" + x.display() + " sh -c 'echo $$ > " + (dir / "other.pid").string() +
+          "; exec xlogo -name other') > /dev/null 2>&1 &");
+    std::string other;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            other = xdotool(x.display(), "search --name other");
+            return !other.empty();
+        },
+        10));
+    xdotool(x.display(), "keydown a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool(x.display(), "windowfocus --sync " + other.substr(0, other.find('\n')));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdotool(x.display(), "keyup a");  // goes to the other window
+    xdotool(x.display(), "windowfocus --sync " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    xdotool(x.display(), "key F10");
+    EXPECT_EQ(status_of(dir), "7") << read_file(dir / "err.txt");
+    const int other_pid = std::atoi(read_file(dir / "other.pid").c_str());
+    if (other_pid > 0) kill(other_pid, SIGTERM);
+    const std::string keys = read_file(dir / "held.keys");
+    const std::size_t at = keys.find("key 0x53 ");  // the small a
+    ASSERT_NE(at, std::string::npos) << keys;
+    const std::string line = keys.substr(at, keys.find('\n', at) - at);
+    EXPECT_EQ(line.find(" on"), std::string::npos) << line;  // let go, not held to the end
+    const std::size_t plus = line.find('+');
+    ASSERT_NE(plus, std::string::npos) << line;
+    const double held_s = std::atof(line.c_str() + plus + 1) / 4'000'000;
+    EXPECT_GT(held_s, 0.2) << line;
+    EXPECT_LT(held_s, 1.0) << line;
+    stop_if_running(dir);
+}
+
 }  // namespace
 }  // namespace tobz::face_test
