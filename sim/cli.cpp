@@ -468,11 +468,11 @@ int run_command(const std::vector<std::string>& all_args, std::ostream& out, std
         machine.watch_range(map.user_start(), static_cast<std::uint16_t>(map.user_end() + 3));
         if (o.profile) machine.set_observer(&profiler.emplace(map));
     }
-    live::Session session{machine, image,   have_map ? &map : nullptr,
-                          o.image, o.clock, o.sample_rate,
-                          o.limit, o.model, o.scale,
-                          o.quiet, out,     err,
-                          faces};
+    live::Session session{machine, image,          have_map ? &map : nullptr,
+                          o.image, o.clock,        o.sample_rate,
+                          o.limit, o.model,        o.scale,
+                          o.quiet, !o.wav.empty(), out,
+                          err,     faces};
     const auto lived = live::run_with_options(live_options, session);
     if (lived && lived->status >= 0) return lived->status;
     const RunResult result = lived ? lived->result : machine.run_program(o.limit);

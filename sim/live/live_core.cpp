@@ -29,6 +29,15 @@ LiveState LiveCore::run_until(std::uint64_t until) {
     return state_ = LiveState::running;
 }
 
+std::vector<SpeakerEdge> LiveCore::take_speaker_edges() {
+    if (!keep_edges_) return machine_.take_speaker_edges();
+    const auto& all = machine_.speaker_edges();
+    std::vector<SpeakerEdge> fresh(all.begin() + static_cast<std::ptrdiff_t>(edges_taken_),
+                                   all.end());
+    edges_taken_ = all.size();
+    return fresh;
+}
+
 void LiveCore::restart(const HexImage& image) {
     for (unsigned a = 0; a < 0xC000; ++a) machine_.write(static_cast<std::uint16_t>(a), 0);
     machine_.load(image);

@@ -51,8 +51,10 @@ class LiveCore {
     // started afresh at 0x0100; the clock goes on. The limit counts from here.
     void restart(const HexImage& image);
 
-    // The speaker edges since the last call, in time order.
-    std::vector<SpeakerEdge> take_speaker_edges() { return machine_.take_speaker_edges(); }
+    // The speaker edges since the last call, in time order; the machine forgets them unless
+    // keep_speaker_edges asked it not to (a WAV file of the whole run is wanted).
+    std::vector<SpeakerEdge> take_speaker_edges();
+    void keep_speaker_edges() { keep_edges_ = true; }
     Machine& machine() { return machine_; }
 
   private:
@@ -61,6 +63,8 @@ class LiveCore {
     std::uint64_t start_;
     std::uint64_t end_;
     LiveState state_ = LiveState::running;
+    bool keep_edges_ = false;
+    std::size_t edges_taken_ = 0;
     RunResult result_{StopReason::tstate_limit, 0, 0};
 };
 

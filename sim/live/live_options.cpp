@@ -233,6 +233,7 @@ std::optional<LiveEnd> run_with_options(const LiveOptions& o, Session& s) {
     FrameLog frames(s.clock, start);
     KeyLog keys;
     LiveCore core(s.machine, o.limit_given ? s.limit : forever);
+    if (s.wav) core.keep_speaker_edges();
     LoopSetup setup{core, *face, s.image, Pacer(s.clock, speed)};
     setup.sound = sound.get();
     setup.frames = gif ? &frames : nullptr;

@@ -62,6 +62,7 @@ struct Session {
     std::uint8_t model;
     int scale;
     bool quiet;
+    bool wav;  // the command writes the speaker of the whole run
     std::ostream& out;
     std::ostream& err;
     const Faces& faces;

@@ -200,7 +200,7 @@ TEST(LiveSound, SdlGetsTheSamplesTheWavWriterMakes) {
     const fs::path dir =
         folder_with("sound_disk", "beep", "10 SIN 20,30: SIN 0,10: SIN 40,20: SIN 10,10\n");
     Tmux tmux("tobz-live-sound", 130, 40,
-              session(dir, "--live=term --audio-buffer 500 beep.ihx",
+              session(dir, "--live=term --audio-buffer 500 --wav live.wav beep.ihx",
                       "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "live.raw").string()));
     EXPECT_EQ(status_of(dir), "0") << tmux.capture();
     shell("cd " + dir.string() + " && " + sim_bin + " --quiet --wav batch.wav beep.ihx");
@@ -209,6 +209,8 @@ TEST(LiveSound, SdlGetsTheSamplesTheWavWriterMakes) {
     ASSERT_GT(batch.size(), 10'000u);
     EXPECT_EQ(live.size(), batch.size());
     EXPECT_TRUE(live == batch);
+    // --wav in live mode holds the whole run, as in a batch run.
+    EXPECT_TRUE(read_file(dir / "live.wav") == read_file(dir / "batch.wav"));
 }
 
 struct Png {
