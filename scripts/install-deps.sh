@@ -11,9 +11,10 @@ packages=(
   clang-format            # the house style, checked by CI
 )
 # The test group: optional faces of tobz-sim (the live window and sound, --gif) and what their
-# tests drive them with. `install-deps.sh run` leaves them out: the run command needs none.
+# tests drive them with (x11-apps: a second window to take the focus). `install-deps.sh run`
+# leaves them out: the run command needs none.
 if [[ "${1:-}" != run ]]; then
-  packages+=(libsdl2-dev libgif-dev tmux xvfb xdotool)
+  packages+=(libsdl2-dev libgif-dev tmux xvfb xdotool x11-apps)
 fi
 missing=()
 for p in "${packages[@]}"; do
