@@ -17,7 +17,9 @@ build:
 tools:
 	@bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS)
 
-run: tools
+# The run command needs only the compiler and the simulator.
+run:
+	@bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS) tobz tobz-sim
 	$(RUN_BUILD)/driver/tobz examples/hello.bas
 	$(RUN_BUILD)/sim/tobz-sim --summary examples/hello.ihx
 
