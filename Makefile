@@ -17,7 +17,9 @@ build:
 tools:
 	@bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS)
 
-run: tools
+# The run command needs only the compiler and the simulator.
+run:
+	@bash scripts/build-tools.sh $(RUN_BUILD) $(JOBS) tobz tobz-sim
 	$(RUN_BUILD)/driver/tobz examples/hello.bas
 	$(RUN_BUILD)/sim/tobz-sim --summary examples/hello.ihx
 
@@ -37,14 +39,15 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
-# The long share of the CPU lockstep streams (label lockstep_long) is left to the plain build.
+# The long share of the CPU lockstep streams (label lockstep_long) is left to the plain build, and
+# so are the face tests (label face: tmux, Xvfb), which drive the command from outside.
 SANITIZE_BUILD ?= build-asan
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOBZ_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE lockstep_long
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE 'face|lockstep_long'
 
 # Short libFuzzer runs of every target (clang); scripts/fuzz-campaign.sh runs long ones.
 FUZZ_SECONDS ?= 60

@@ -12,7 +12,7 @@ mkdir -p "$work"
 if [[ -x "$build/bench/lsp_bench" ]]; then "$build/bench/lsp_bench"; echo; fi
 # The debugger: a line step, break addresses, back.
 "$build/bench/debug_bench" bench/programs; echo
-exec "$build/bench/tobz_bench" \
+"$build/bench/tobz_bench" \
   --tobz "$build/driver/tobz" \
   --sim "$build/sim/tobz-sim" \
   --bare "$build/bench/z80ex_bare" \
@@ -23,3 +23,5 @@ exec "$build/bench/tobz_bench" \
   --programs bench/programs \
   --work "$work" \
   "$@"
+echo
+"$build/bench/tobz_live_bench" bench/programs

@@ -22,13 +22,15 @@ test=(
   python3-junitparser        # reads tobz-test's JUnit XML in the suite
   lcov                       # genhtml reads tobz-test's and tobz-sim's coverage in the suite
   perl                       # prove reads tobz-test's TAP in the suite
+  tmux xvfb xdotool          # the live faces' tests drive the terminal and the window with them
+  x11-apps                   # a second window, to take the focus from the live window
 )
 package=(
   dpkg-dev          # dpkg-shlibdeps, which CPack's DEB generator runs to find the dependencies
 )
 faces=(
-  libsdl2-dev       # a window
-  libgif-dev        # animated pictures
+  libsdl2-dev       # the live window and its sound
+  libgif-dev        # --gif, animated pictures
   libedit-dev       # a line editor
   nlohmann-json3-dev  # JSON
 )

@@ -25,6 +25,7 @@ enum ExitStatus : int {
     exit_mismatch = 5,   // --expect-screen differs, or an --expect assertion fails
     exit_key_wait = 6,   // the program waits for a key and the script has no press left
     exit_verdict = 7,    // the --exit-from variable ended other than 0
+    exit_quit = 8,       // live mode: the person quit before the program ended
 };
 
 struct ExitStatusRow {
@@ -43,10 +44,17 @@ inline constexpr ExitStatusRow exit_status_rows[] = {
     {exit_mismatch, "--expect-screen or --expect mismatch"},
     {exit_key_wait, "waiting for a key the script never presses"},
     {exit_verdict, "the --exit-from variable is not 0"},
+    {exit_quit, "quit from live mode"},
 };
 
-int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+namespace live {
+struct Faces;
+}
 
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same with the faces and outputs of this build (the window, sound, GIF), which main hands in.
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const live::Faces& faces);
 // What a run is made of, read as the command reads it; the debugger's faces share it.
 struct RunInputs {
     HexImage image;

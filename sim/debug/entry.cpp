@@ -13,10 +13,10 @@
 namespace tobz::sim::debug {
 
 int run_tobz_sim(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
+                 std::ostream& err, const live::Faces& faces) {
     Options o;
     std::string error;
-    if (!parse_args(args, o, error) || o.help) return run_command(args, out, err);
+    if (!parse_args(args, o, error) || o.help) return run_command(args, out, err, faces);
     if (o.debug) return run_terminal(o, in, out, err);
     if (o.dap) {
 #ifdef TOBZ_HAVE_DAP
@@ -26,7 +26,7 @@ int run_tobz_sim(const std::vector<std::string>& args, std::istream& in, std::os
         return exit_usage;
 #endif
     }
-    return run_command(args, out, err);
+    return run_command(args, out, err, faces);
 }
 
 }  // namespace tobz::sim::debug

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace tobz::sim::live {
+struct Faces;
+}
+
 namespace tobz::sim::debug {
 
 int run_tobz_sim(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+                 std::ostream& err, const live::Faces& faces);
 
 }  // namespace tobz::sim::debug

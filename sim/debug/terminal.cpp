@@ -431,11 +431,11 @@ bool write_key_record(const Options& o, const Session& s, std::ostream& err) {
     for (const auto& line : o.key_lines) text += line + "\n";
     if (o.break_at) text += "break " + std::to_string(*o.break_at) + "\n";
     for (const auto& line : s.pressed_keys()) text += line + "  # pressed while debugging\n";
-    std::ofstream file(o.record_keys, std::ios::binary);
+    std::ofstream file(o.live.record_keys, std::ios::binary);
     file << text;
     file.close();
     if (file) return true;
-    err << "tobz-sim: " << o.record_keys << ": cannot write the key script\n";
+    err << "tobz-sim: " << o.live.record_keys << ": cannot write the key script\n";
     return false;
 }
 
@@ -493,7 +493,7 @@ int run_terminal(const Options& o, std::istream& in, std::ostream& out, std::ost
         if (!c->handle(t, args)) break;
         out.flush();
     }
-    if (!o.record_keys.empty() && !write_key_record(o, session, err)) return exit_bad_input;
+    if (!o.live.record_keys.empty() && !write_key_record(o, session, err)) return exit_bad_input;
     return exit_ended;
 }
 

@@ -8,6 +8,7 @@
 
 #include "sim/cli.h"
 #include "sim/debug/entry.h"
+#include "sim/live/face.h"
 #include "tests/sim/golden.h"
 #include "tests/support/run_helpers.h"
 
@@ -31,7 +32,7 @@ Debugged debug(const std::string& name, const std::string& commands,
     std::istringstream in(commands);
     std::ostringstream out, err;
     extra.insert(extra.begin(), {"--debug", (dir / (name + ".ihx")).string()});
-    const int status = sim::debug::run_tobz_sim(extra, in, out, err);
+    const int status = sim::debug::run_tobz_sim(extra, in, out, err, sim::live::Faces{});
     const auto strip = [&](std::string text) {
         const std::string prefix = dir.path().string() + "/";
         for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix))
@@ -61,14 +62,15 @@ TEST(Terminal, RefusesAnImageWithoutItsListing) {
     std::istringstream in;
     std::ostringstream out, err;
     const std::string image = (dir / "p.ihx").string();
-    EXPECT_EQ(sim::debug::run_tobz_sim({"--debug", "--no-listing", image}, in, out, err),
+    EXPECT_EQ(sim::debug::run_tobz_sim({"--debug", "--no-listing", image}, in, out, err,
+                                       sim::live::Faces{}),
               sim::exit_bad_input);
     EXPECT_EQ(err.str(), "tobz-sim: " + image +
                              ": the debugger needs the listing beside the image (or --listing "
                              "FILE)\n");
-    EXPECT_EQ(
-        sim::debug::run_tobz_sim({"--debug", "--source", "/nonexistent.bas", image}, in, out, err),
-        sim::exit_bad_input);
+    EXPECT_EQ(sim::debug::run_tobz_sim({"--debug", "--source", "/nonexistent.bas", image}, in, out,
+                                       err, sim::live::Faces{}),
+              sim::exit_bad_input);
 }
 
 }  // namespace
@@ -86,7 +88,8 @@ TEST(Terminal, RecordsTheKeysPressedWhileDebugging) {
     const std::string record = (dir / "ask.keys").string();
     std::istringstream in("run\nkey 7\ncontinue\nkey 8\ncontinue\nquit\n");
     std::ostringstream out, err;
-    ASSERT_EQ(sim::debug::run_tobz_sim({"--debug", "--record-keys", record, image}, in, out, err),
+    ASSERT_EQ(sim::debug::run_tobz_sim({"--debug", "--record-keys", record, image}, in, out, err,
+                                       sim::live::Faces{}),
               sim::exit_ended)
         << err.str();
     EXPECT_NE(out.str().find("The program ended"), std::string::npos) << out.str();
