@@ -49,6 +49,8 @@ std::string range_text(AddressRange r) {
     return fileio::hex_number(r.first, 4) + "-" + fileio::hex_number(r.end - 1, 4);
 }
 
+}  // namespace
+
 std::string how_it_ended(const Machine& m, const RunResult& r) {
     switch (r.reason) {
         case StopReason::returned:
@@ -82,6 +84,8 @@ int status_of(StopReason reason) {
             return exit_fault;
     }
 }
+
+namespace {
 
 std::string where_in_source(const Machine& m, const SourceMap& map) {
     const auto pc = m.last_watched_fetch();

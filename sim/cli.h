@@ -38,6 +38,13 @@ inline constexpr ExitStatusRow exit_status_rows[] = {
     {exit_verdict, "the --exit-from variable is not 0"},
 };
 
+class Machine;
+struct RunResult;
+enum class StopReason;
+// The "end:" line of --summary, and the exit status a run that stopped so gives.
+std::string how_it_ended(const Machine& m, const RunResult& r);
+int status_of(StopReason reason);
+
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 std::string help_text();
 
