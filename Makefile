@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 RUN_BUILD ?= build-run
 PREFIX ?= /usr/local
 
-.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar web web-test serve-web
+.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar web web-test web-bench serve-web
 all: build
 
 build:
@@ -37,14 +37,15 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
-# The long share of the CPU lockstep streams (label lockstep_long) is left to the plain build.
+# The long share of the CPU lockstep streams (label lockstep_long) is left to the plain build, and
+# so are the face tests (label face: tmux, Xvfb), which drive the command from outside.
 SANITIZE_BUILD ?= build-asan
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOBZ_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE lockstep_long
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE 'face|lockstep_long'
 
 # Short libFuzzer runs of every target (clang); scripts/fuzz-campaign.sh runs long ones.
 FUZZ_SECONDS ?= 60
@@ -92,6 +93,12 @@ web:
 # The playground's tests: the node differential against the native build and the browser tests.
 web-test: web
 	ctest --test-dir $(BUILD) --output-on-failure -L web
+
+# The playground's timings on demand: the simulator in chromium against tobz-sim, page load,
+# compiling in the page.
+web-bench: web
+	cmake --build $(BUILD) -j $(JOBS) --target tobz tobz-sim tobz_bench_gen
+	node web/bench/bench.js --site $(BUILD)/web --bin $(BUILD) --programs bench/programs --work $(BUILD)/web-bench
 
 # Serves $(BUILD)/web on 127.0.0.1 (PORT=8000); python3's server gives .wasm its type.
 PORT ?= 8000

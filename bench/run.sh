@@ -10,7 +10,7 @@ work="$build/bench/work"
 mkdir -p "$work"
 # The language server's diagnostics, when it is built (it needs nlohmann-json).
 if [[ -x "$build/bench/lsp_bench" ]]; then "$build/bench/lsp_bench"; echo; fi
-exec "$build/bench/tobz_bench" \
+"$build/bench/tobz_bench" \
   --tobz "$build/driver/tobz" \
   --sim "$build/sim/tobz-sim" \
   --bare "$build/bench/z80ex_bare" \
@@ -21,3 +21,5 @@ exec "$build/bench/tobz_bench" \
   --programs bench/programs \
   --work "$work" \
   "$@"
+echo
+"$build/bench/tobz_live_bench" bench/programs

@@ -15,6 +15,7 @@
 #include "sim/coverage.h"
 #include "sim/hex.h"
 #include "sim/keys.h"
+#include "sim/live/live_options.h"
 #include "sim/machine.h"
 #include "sim/options.h"
 #include "sim/png.h"
@@ -111,11 +112,11 @@ bool load_keys(const Options& o, KeyScript& keys, std::string& message) {
         fileio::InputError error;
         if (!fileio::read_whole_file(file, text))
             return refuse(message, file + ": cannot open the key script");
-        if (!keys.parse(text, error)) return refuse(message, fileio::located(file, error));
+        if (!keys.parse(text, error, o.clock)) return refuse(message, fileio::located(file, error));
     }
     for (const auto& line : o.key_lines) {
         fileio::InputError error;
-        if (!keys.parse(line, error))
+        if (!keys.parse(line, error, o.clock))
             return refuse(message, "--key '" + line + "': " + error.message);
     }
     if (o.break_at) keys.set_break(*o.break_at);
@@ -208,6 +209,7 @@ MachineConfig config_of(const Options& o) {
     config.font = o.font;
     config.port_trace = o.trace_ports.empty() ? PortTrace::stray_only : PortTrace::all;
     config.record_speaker = !o.wav.empty();
+    live::adjust_config(o.live, config);
     return config;
 }
 
@@ -292,6 +294,11 @@ bool write_coverage(const Options& o, const SourceMap& map, const LineProfiler& 
 }  // namespace
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return run_command(args, out, err, live::Faces{});
+}
+
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const live::Faces& faces) {
     Options o;
     std::string error;
     if (!parse_args(args, o, error)) {
@@ -328,7 +335,14 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         machine.watch_range(map.user_start(), static_cast<std::uint16_t>(map.user_end() + 3));
         if (o.profile || !o.coverage.empty()) machine.set_observer(&profiler.emplace(map));
     }
-    const RunResult result = machine.run_program(o.limit);
+    live::Session session{machine, image,          have_map ? &map : nullptr,
+                          o.image, o.clock,        o.sample_rate,
+                          o.limit, o.model,        o.scale,
+                          o.quiet, !o.wav.empty(), out,
+                          err,     faces};
+    const auto lived = live::run_with_options(o.live, session);
+    if (lived && lived->status >= 0) return lived->status;
+    const RunResult result = lived ? lived->result : machine.run_program(o.limit);
     if (profiler) profiler->finish(machine.tstates());
 
     // With end= among the assertions, how the run ended is checked there.

@@ -18,6 +18,7 @@ enum ExitStatus : int {
     exit_mismatch = 5,   // --expect-screen differs, or an --expect assertion fails
     exit_key_wait = 6,   // the program waits for a key and the script has no press left
     exit_verdict = 7,    // the --exit-from variable ended other than 0
+    exit_quit = 8,       // live mode: the person quit before the program ended
 };
 
 struct ExitStatusRow {
@@ -36,7 +37,12 @@ inline constexpr ExitStatusRow exit_status_rows[] = {
     {exit_mismatch, "--expect-screen or --expect mismatch"},
     {exit_key_wait, "waiting for a key the script never presses"},
     {exit_verdict, "the --exit-from variable is not 0"},
+    {exit_quit, "quit from live mode"},
 };
+
+namespace live {
+struct Faces;
+}
 
 class Machine;
 struct RunResult;
@@ -46,6 +52,9 @@ std::string how_it_ended(const Machine& m, const RunResult& r);
 int status_of(StopReason reason);
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same with the faces and outputs of this build (the window, sound, GIF), which main hands in.
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const live::Faces& faces);
 std::string help_text();
 
 }  // namespace tobz::sim

@@ -11,6 +11,7 @@ namespace tobz::sim {
 
 void KeyScript::hold_key(std::uint8_t code, std::uint64_t from, std::uint64_t to) {
     keys_.push_back({code, from, to});
+    presses_.push_back({from, code});
     presses_sorted_ = false;
 }
 
@@ -26,23 +27,35 @@ void KeyScript::set_break(std::uint64_t from) {
 void KeyScript::clear() {
     keys_.clear();
     matrix_.clear();
-    press_order_.clear();
+    presses_.clear();
     break_from_ = forever;
     next_press_ = 0;
     presses_sorted_ = true;
 }
 
+void KeyScript::release_key(std::uint8_t code, std::uint64_t t) {
+    for (auto& k : keys_)
+        if (k.code == code && k.from <= t && t < k.to) k.to = t;
+}
+
+void KeyScript::release_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits,
+                               std::uint64_t t) {
+    for (auto& m : matrix_)
+        if (m.port == port && m.line == line && m.bits == bits && m.from <= t && t < m.to) m.to = t;
+}
+
+void KeyScript::forget_ended(std::uint64_t t) {
+    std::erase_if(keys_, [t](const Held& k) { return k.to <= t; });
+    std::erase_if(matrix_, [t](const Matrix& m) { return m.to <= t; });
+    if (!presses_sorted_) sort_presses();
+    presses_.erase(presses_.begin(), presses_.begin() + static_cast<std::ptrdiff_t>(next_press_));
+    next_press_ = 0;
+}
+
 // Presses already taken stay taken: only the others are put in order of press time again.
 void KeyScript::sort_presses() {
-    std::vector<bool> taken(keys_.size(), false);
-    for (std::size_t i = 0; i < next_press_; ++i) taken[press_order_[i]] = true;
-    press_order_.resize(next_press_);
-    const std::size_t first_rest = press_order_.size();
-    for (std::size_t i = 0; i < keys_.size(); ++i)
-        if (!taken[i]) press_order_.push_back(i);
-    std::stable_sort(
-        press_order_.begin() + static_cast<std::ptrdiff_t>(first_rest), press_order_.end(),
-        [this](std::size_t a, std::size_t b) { return keys_[a].from < keys_[b].from; });
+    std::stable_sort(presses_.begin() + static_cast<std::ptrdiff_t>(next_press_), presses_.end(),
+                     [](const Press& a, const Press& b) { return a.at < b.at; });
     presses_sorted_ = true;
 }
 
@@ -66,9 +79,8 @@ bool KeyScript::break_set(std::uint64_t t) const {
 
 std::optional<KeyScript::Press> KeyScript::take_press() {
     if (!presses_sorted_) sort_presses();
-    if (next_press_ >= press_order_.size()) return std::nullopt;
-    const Held& k = keys_[press_order_[next_press_++]];
-    return Press{k.from, k.code};
+    if (next_press_ >= presses_.size()) return std::nullopt;
+    return presses_[next_press_++];
 }
 
 bool parse_number(std::string_view text, std::uint64_t& value) {
@@ -84,6 +96,45 @@ bool parse_number(std::string_view text, std::uint64_t& value) {
     if (body.empty()) return false;
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, base);
     return ec == std::errc{} && end == body.data() + body.size();
+}
+
+bool is_seconds(std::string_view text) {
+    return text.size() > 1 && text.back() == 's' && !text.starts_with("0x");
+}
+
+namespace {
+__extension__ typedef unsigned __int128 wide;  // room for a 64-bit count times a clock
+}
+
+// Decimal seconds, exact: the digits are kept as a whole number over a power of ten, so 1.5s at
+// 4 MHz is 6000000 and not one off.
+bool parse_time(std::string_view text, std::uint64_t clock_hz, std::uint64_t& tstates) {
+    if (!is_seconds(text)) return parse_number(text, tstates);
+    std::uint64_t divisor = 1;
+    text.remove_suffix(1);
+    if (!text.empty() && text.back() == 'm') {
+        text.remove_suffix(1);
+        divisor = 1000;
+    }
+    wide whole = 0;
+    bool digits = false, point = false;
+    for (char c : text) {
+        if (c == '_') continue;
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || (point && divisor > 1'000'000'000'000'000ull)) return false;
+        whole = whole * 10 + static_cast<unsigned>(c - '0');
+        if (point) divisor *= 10;
+        digits = true;
+        if (whole > ~std::uint64_t{0}) return false;
+    }
+    if (!digits) return false;
+    const wide t = whole * clock_hz / divisor;
+    if (t > ~std::uint64_t{0}) return false;
+    tstates = static_cast<std::uint64_t>(t);
+    return true;
 }
 
 namespace {
@@ -118,9 +169,10 @@ bool byte(std::string_view text, std::uint8_t& value) {
 }
 
 // FROM [TO], or FROM +LENGTH; without an end the key is held for 100000 T-states.
-bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint64_t& to) {
+bool interval(const Words& w, std::size_t first, std::uint64_t clock, std::uint64_t& from,
+              std::uint64_t& to) {
     if (first >= w.items.size() || first + 2 < w.items.size()) return false;
-    if (!parse_number(w.items[first], from)) return false;
+    if (!parse_time(w.items[first], clock, from)) return false;
     if (first + 1 == w.items.size()) {
         to = from + 100000;
         return true;
@@ -132,16 +184,16 @@ bool interval(const Words& w, std::size_t first, std::uint64_t& from, std::uint6
     }
     if (!end.empty() && end[0] == '+') {
         std::uint64_t length = 0;
-        if (!parse_number(end.substr(1), length)) return false;
+        if (!parse_time(end.substr(1), clock, length)) return false;
         to = from + length;
         return true;
     }
-    return parse_number(end, to) && to > from;
+    return parse_time(end, clock, to) && to > from;
 }
 
 }  // namespace
 
-bool KeyScript::parse(std::string_view text, fileio::InputError& error) {
+bool KeyScript::parse(std::string_view text, fileio::InputError& error, std::uint64_t clock) {
     int line_number = 0;
     std::string_view line;
     while (fileio::next_line(text, line)) {
@@ -166,7 +218,7 @@ bool KeyScript::parse(std::string_view text, fileio::InputError& error) {
                 if (!k) return fail("no key gives that character");
                 code = *k;
             }
-            if (!interval(w, 2, from, to)) return fail("bad T-state interval");
+            if (!interval(w, 2, clock, from, to)) return fail("bad T-state interval");
             hold_key(code, from, to);
         } else if (verb == "matrix") {
             std::uint8_t port = 0, line_mask = 0, bits = 0;
@@ -176,10 +228,10 @@ bool KeyScript::parse(std::string_view text, fileio::InputError& error) {
                 return fail("matrix port must be 0x10 or 0x13");
             if (!byte(w.items[2], line_mask) || !byte(w.items[3], bits))
                 return fail("line and bits must be 0-255");
-            if (!interval(w, 4, from, to)) return fail("bad T-state interval");
+            if (!interval(w, 4, clock, from, to)) return fail("bad T-state interval");
             hold_matrix(port, line_mask, bits, from, to);
         } else if (verb == "break") {
-            if (w.items.size() != 2 || !parse_number(w.items[1], from))
+            if (w.items.size() != 2 || !parse_time(w.items[1], clock, from))
                 return fail("expected: break FROM");
             set_break(from);
         } else {

@@ -19,6 +19,12 @@ namespace tobz::sim {
 bool parse_number(std::string_view text, std::uint64_t& value);
 
 inline constexpr std::uint64_t forever = ~std::uint64_t{0};
+inline constexpr std::uint64_t default_clock_hz = 4'000'000;
+
+// A moment or a length in T-states, or in target seconds at clock_hz: `1.5s`, `200ms` (a
+// fraction is rounded down to a whole T-state). Plain numbers are T-states, as parse_number reads.
+bool parse_time(std::string_view text, std::uint64_t clock_hz, std::uint64_t& tstates);
+bool is_seconds(std::string_view text);  // ends in s or ms, so parse_time needs a clock
 
 class KeyScript {
   public:
@@ -33,9 +39,20 @@ class KeyScript {
     void set_break(std::uint64_t from);
     void clear();
 
+    // For keys pressed as a run goes on (live mode): ends at t the holds of `code` (or of the
+    // matrix bits) that are down at t; a hold that began at t still counts as a press.
+    void release_key(std::uint8_t code, std::uint64_t t);
+    void release_matrix(std::uint8_t port, std::uint8_t line, std::uint8_t bits, std::uint64_t t);
+    // Drops the holds that ended at or before t and the presses already taken, so that a long
+    // session asks no more of key_down than a short one. Only for times no later read will
+    // go back before.
+    void forget_ended(std::uint64_t t);
+
     // Parses the text form (docs/simulator.md) and adds its entries; on a bad line returns false
-    // and sets `error` to its line and what is wrong with it.
-    bool parse(std::string_view text, fileio::InputError& error);
+    // and sets `error` to its line and what is wrong with it. Times in seconds are taken at
+    // clock_hz.
+    bool parse(std::string_view text, fileio::InputError& error,
+               std::uint64_t clock = default_clock_hz);
 
     // The key down at T-state t: the first scripted key, in script order, whose interval holds t.
     std::optional<std::uint8_t> key_down(std::uint64_t t) const;
@@ -49,8 +66,10 @@ class KeyScript {
     // The next key press not yet taken by a wait for a key, in order of press time; a press that
     // lies in the past still counts, so a script of presses feeds INPUT whatever its timing.
     std::optional<Press> take_press();
-    // Makes every press count again, for a run that starts over with the same script.
+    // Makes every press count again, for a run that starts over with the same script (presses
+    // that forget_ended dropped are gone).
     void rewind_presses() { next_press_ = 0; }
+    std::size_t held_count() const { return keys_.size() + matrix_.size(); }
 
   private:
     struct Held {
@@ -64,7 +83,9 @@ class KeyScript {
     std::vector<Held> keys_;
     std::vector<Matrix> matrix_;
     std::uint64_t break_from_ = forever;
-    std::vector<std::size_t> press_order_;  // indices into keys_, by press time
+    // Every press, for 0xBCFD: kept apart from keys_ so that ended holds can go while their
+    // presses still wait to be taken.
+    std::vector<Press> presses_;
     std::size_t next_press_ = 0;
     bool presses_sorted_ = true;
     void sort_presses();

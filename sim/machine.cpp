@@ -2,6 +2,7 @@
 #include "sim/machine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "sim/font.h"
 #include "sim/hex.h"
@@ -290,6 +291,10 @@ void Machine::on_port_write(std::uint8_t port, std::uint8_t value, std::uint64_t
     trace_port(port, value, true, !known, t);
 }
 
+std::vector<SpeakerEdge> Machine::take_speaker_edges() {
+    return std::exchange(speaker_, {});
+}
+
 std::uint8_t Machine::display_column(int logical_column) const {
     return display_raw(logical_column) & 0x7F;
 }
@@ -350,6 +355,10 @@ RunResult Machine::call(std::uint16_t address, std::uint64_t tstate_limit) {
     return run_until(tstate_limit);
 }
 
+// The body of call without its push: live mode cuts one run into slices and continues each from
+// where the last one stopped. After a key_wait stop PC is still at 0xBCFD, so resuming tries the
+// wait again with the presses added since. A machine stopped on HALT stays there: that is a
+// fault, and the run is over.
 RunResult Machine::resume(std::uint64_t tstate_limit) {
     return run_until(tstate_limit);
 }

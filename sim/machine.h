@@ -95,7 +95,9 @@ class Machine {
     // limit is the number of T-states this call may spend.
     RunResult call(std::uint16_t address, std::uint64_t tstate_limit = 100'000'000);
     // Goes on from the current state, pushing nothing: a run cut by its limit continues where it
-    // stopped; a machine that stopped on HALT stays there.
+    // stopped; a machine that stopped on HALT stays there. Live mode cuts one run into slices
+    // this way; start such a run with call(address, 0) (or run_program(0)), which sets it up and
+    // spends nothing.
     RunResult resume(std::uint64_t tstate_limit = 100'000'000);
     // Calls 0x0100 with a fresh stack (SP = default_stack_top), as the system does.
     RunResult run_program(std::uint64_t tstate_limit = 2'000'000'000);
@@ -116,6 +118,8 @@ class Machine {
 
     KeyScript& keys() { return keys_; }
     const std::vector<SpeakerEdge>& speaker_edges() const { return speaker_; }
+    // Hands over the edges recorded so far and forgets them, so a long live run keeps none.
+    std::vector<SpeakerEdge> take_speaker_edges();
     const std::vector<SystemByteWrite>& system_byte_writes() const { return system_byte_; }
     std::uint8_t rom_bank() const { return bank_; }
     std::uint8_t port67() const { return port67_; }

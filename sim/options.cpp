@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sim/keys.h"
+#include "sim/live/live_options.h"
 #include "sim/state/forms.h"
 
 namespace tobz::sim {
@@ -33,6 +34,12 @@ bool set_font(Options& o, const OptionRow& row, std::string_view value, std::str
 }
 
 constexpr std::uint64_t any_number = ~std::uint64_t{0};
+
+// Live mode has no T-state limit unless one is given.
+bool set_limit(Options& o, const OptionRow& row, std::string_view value, std::string& error) {
+    o.live.limit_given = true;
+    return set_time<&Options::limit>(o, row, value, error);
+}
 
 bool add_assertion(Options& o, const OptionRow& row, std::string_view value, std::string& error) {
     state::Assertion assertion;
@@ -74,7 +81,7 @@ constexpr OptionRow run_options[] = {
     {.name = "--limit",
      .value = "T",
      .help = "stop after T T-states; exit status 3",
-     .set = set_number<&Options::limit>,
+     .set = set_limit,
      .shown_default = number_default<&Options::limit>,
      .max = any_number},
     {.name = "--keys",
@@ -87,8 +94,9 @@ constexpr OptionRow run_options[] = {
      .set = add_text<&Options::key_lines>},
     {.name = "--break-at",
      .value = "T",
-     .help = "port 0x1F bit 7 (break) reads 1 from T-state T on",
-     .set = set_number<&Options::break_at>,
+     .help = "port 0x1F bit 7 (break) reads 1 from T on; T here and for --limit may be seconds "
+             "(1.5s, 200ms) at --clock",
+     .set = set_time<&Options::break_at>,
      .max = any_number},
     {.name = "--png",
      .value = "FILE",
@@ -165,6 +173,11 @@ constexpr OptionRow run_options[] = {
     {.name = "--help", .help = "print this help", .set = set_flag<&Options::help>},
 };
 
+// "--live[=MODE]": the value comes only after "=".
+bool value_optional(const OptionRow& row) {
+    return row.value.starts_with('[');
+}
+
 bool is_option(const std::string& arg) {
     return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
 }
@@ -186,11 +199,27 @@ bool take_option(const std::vector<std::string>& args, std::size_t& i, Options& 
         if (value) return refuse(error, label + " takes no value");
         return row->set(o, *row, {}, error);
     }
+    if (value_optional(*row)) {
+        if (value && value->empty()) return refuse(error, label + "= needs a value");
+        return row->set(o, *row, value.value_or(std::string_view{}), error);
+    }
     if (!value) {
         if (i + 1 >= args.size()) return refuse(error, label + " needs " + accepted(*row));
         value = args[++i];
     }
     return row->set(o, *row, *value, error);
+}
+
+bool resolve_seconds(Options& o, std::string& error) {
+    for (const auto& pending : o.seconds) {
+        std::uint64_t t = 0;
+        if (!parse_time(pending.value, o.clock, t))
+            return refuse(error, std::string(pending.row->name) +
+                                     " needs T-states or seconds (1.5s, 200ms), not '" +
+                                     pending.value + "'");
+        pending.store(o, t);
+    }
+    return true;
 }
 
 }  // namespace
@@ -212,7 +241,7 @@ bool read_number(const OptionRow& row, std::string_view value, std::uint64_t& nu
 }
 
 std::vector<std::span<const OptionRow>> option_groups() {
-    return {run_options};
+    return {run_options, live::option_rows()};
 }
 
 const OptionRow* find_option(std::string_view name) {
@@ -235,9 +264,18 @@ bool parse_args(const std::vector<std::string>& args, Options& o, std::string& e
             return refuse(error, "only one image, please: " + o.image + " and " + arg);
         o.image = arg;
     }
+    if (!o.live.record_keys.empty() && o.live.mode == live::LiveOptions::Mode::off)
+        return refuse(error, "--record-keys needs --live");
     if (o.help) return true;
     if (o.image.empty()) return refuse(error, "no image given");
-    return true;
+    return resolve_seconds(o, error);
+}
+
+std::string usage(const OptionRow& row) {
+    std::string text(row.name);
+    if (row.value.empty()) return text;
+    if (!value_optional(row)) text += " ";
+    return text + std::string(row.value);
 }
 
 std::string option_help() {
@@ -245,8 +283,7 @@ std::string option_help() {
     std::string text;
     for (const auto group : option_groups()) {
         for (const auto& row : group) {
-            std::string left = "  " + std::string(row.name);
-            if (!row.value.empty()) left += " " + std::string(row.value);
+            std::string left = "  " + usage(row);
             left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
             text += left + std::string(row.help);
             if (row.shown_default) text += " (default " + row.shown_default(defaults) + ")";

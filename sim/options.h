@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/keys.h"
 #include "sim/machine.h"
 #include "sim/png.h"
 #include "sim/wav.h"
@@ -19,6 +20,24 @@
 namespace tobz::sim {
 
 inline constexpr std::uint64_t default_cli_limit = 1'000'000'000;
+
+namespace live {
+// What the command line asks of live mode and recording (their rows: sim/live/live_options.cpp).
+struct LiveOptions {
+    enum class Mode { off, any, window, term };
+    Mode mode = Mode::off;
+    std::string speed = "1";  // a factor, or max
+    bool mute = false;
+    std::string gif;
+    std::string record_keys;
+    std::string hold = "150ms";  // how long a terminal press is held
+    std::string screenshot;
+    int audio_buffer_ms = 40;
+    bool limit_given = false;  // --limit is the run's, but live mode has none without it
+};
+}  // namespace live
+
+struct OptionRow;
 
 // What the command line asks for; the initial values are the defaults that --help shows.
 struct Options {
@@ -47,9 +66,15 @@ struct Options {
     bool no_listing = false;
     std::string trace_ports;
     bool help = false;
+    live::LiveOptions live;
+    // Times given in seconds wait for the clock, which may come later on the line.
+    struct Seconds {
+        const OptionRow* row;
+        std::string value;
+        void (*store)(Options& options, std::uint64_t tstates);
+    };
+    std::vector<Seconds> seconds;
 };
-
-struct OptionRow;
 
 // Takes the option's value (empty for a switch); on a bad one returns false with `error` naming
 // the option and what it accepts.
@@ -59,8 +84,10 @@ using OptionSetter = bool (*)(Options& options, const OptionRow& row, std::strin
 using DefaultText = std::string (*)(const Options& defaults);
 
 struct OptionRow {
-    std::string_view name = {};   // "--scale"
-    std::string_view value = {};  // the value's placeholder in the help ("N"); empty: a switch
+    std::string_view name = {};  // "--scale"
+    // The value's placeholder in the help ("N"); empty: a switch; "[=MODE]": a switch that may
+    // take a value after "=".
+    std::string_view value = {};
     std::string_view help = {};
     OptionSetter set = nullptr;
     DefaultText shown_default = nullptr;  // nullptr: no default worth showing
@@ -113,6 +140,23 @@ template <auto member>
 std::string number_default(const Options& o) {
     return std::to_string(o.*member);
 }
+
+// T-states, or target seconds (1.5s, 200ms) counted at --clock once every option is read.
+template <auto member>
+bool set_time(Options& o, const OptionRow& row, std::string_view value, std::string& error) {
+    constexpr auto store = [](Options& options, std::uint64_t t) { options.*member = t; };
+    if (is_seconds(value)) {
+        o.seconds.push_back({&row, std::string(value), store});
+        return true;
+    }
+    std::uint64_t n = 0;
+    if (!read_number(row, value, n, error)) return false;
+    store(o, n);
+    return true;
+}
+
+// "--scale N", "--live[=MODE]", "--quiet": the option as --help and the docs write it.
+std::string usage(const OptionRow& row);
 
 // Every group of options, in the order --help lists them.
 std::vector<std::span<const OptionRow>> option_groups();

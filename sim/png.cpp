@@ -6,9 +6,9 @@
 namespace tobz::sim {
 
 namespace {
-constexpr std::uint8_t ground[3] = {0xC4, 0xCF, 0xA1};
-constexpr std::uint8_t unlit[3] = {0xB8, 0xC4, 0x96};
-constexpr std::uint8_t lit[3] = {0x23, 0x2B, 0x1F};
+constexpr std::uint8_t ground[3] = {lcd_ground.r, lcd_ground.g, lcd_ground.b};
+constexpr std::uint8_t unlit[3] = {lcd_unlit.r, lcd_unlit.g, lcd_unlit.b};
+constexpr std::uint8_t lit[3] = {lcd_lit.r, lcd_lit.g, lcd_lit.b};
 constexpr int margin = 3;  // in display pixels
 constexpr int line_gap = 2;
 // The glass leaves out every sixth physical column, so characters stand apart.

@@ -15,6 +15,14 @@ namespace tobz::sim {
 
 inline constexpr int default_png_scale = 6;
 
+// The three colours of the glass: ground, a dot that is off, a dot that is on.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+inline constexpr Rgb lcd_ground{0xC4, 0xCF, 0xA1};
+inline constexpr Rgb lcd_unlit{0xB8, 0xC4, 0x96};
+inline constexpr Rgb lcd_lit{0x23, 0x2B, 0x1F};
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;

@@ -16,45 +16,48 @@ constexpr double swing = 16000.0;
 // runtime plays.
 constexpr double corner_hz = 20.0;
 
-// One-pole DC blocker: follows every change of level and decays back to zero, so a tone swings
-// around zero and a speaker that rests, high or low, is silence.
-class DcBlocker {
-  public:
-    explicit DcBlocker(std::uint32_t sample_rate)
-        : keep_(std::exp(-2.0 * std::numbers::pi * corner_hz / sample_rate)) {}
-    std::int16_t next(double level) {
-        out_ = level - last_ + keep_ * out_;
-        last_ = level;
-        return static_cast<std::int16_t>(std::lround(std::clamp(out_, -32767.0, 32767.0)));
-    }
-
-  private:
-    double keep_;
-    double last_ = 0.0;
-    double out_ = 0.0;
-};
-
 }  // namespace
+
+DcBlocker::DcBlocker(std::uint32_t sample_rate)
+    : keep_(sample_rate == 0 ? 0.0 : std::exp(-2.0 * std::numbers::pi * corner_hz / sample_rate)) {}
+
+std::int16_t DcBlocker::next(double level) {
+    out_ = level - last_ + keep_ * out_;
+    last_ = level;
+    return static_cast<std::int16_t>(std::lround(std::clamp(out_, -32767.0, 32767.0)));
+}
+
+void SpeakerSampler::add(const std::vector<SpeakerEdge>& edges) {
+    if (next_edge_ > 4096) {  // forget what has been sampled, so a long run keeps little
+        edges_.erase(edges_.begin(), edges_.begin() + static_cast<std::ptrdiff_t>(next_edge_));
+        next_edge_ = 0;
+    }
+    edges_.insert(edges_.end(), edges.begin(), edges.end());
+}
+
+// Split into whole seconds and the rest so that long runs cannot overflow.
+std::uint64_t SpeakerSampler::moment(std::uint64_t s) const {
+    return s / rate_ * clock_ + (s % rate_) * clock_ / rate_;
+}
+
+void SpeakerSampler::sample_until(std::uint64_t until, std::vector<std::int16_t>& out) {
+    if (clock_ == 0 || rate_ == 0) return;
+    for (;; ++next_sample_) {
+        const std::uint64_t t = moment(next_sample_);
+        if (t >= until) return;
+        while (next_edge_ < edges_.size() && edges_[next_edge_].tstate <= t)
+            high_ = edges_[next_edge_++].high;
+        out.push_back(filter_.next(high_ ? swing : 0.0));
+    }
+}
 
 std::vector<std::int16_t> speaker_samples(const std::vector<SpeakerEdge>& edges,
                                           std::uint64_t end_tstate, std::uint64_t clock_hz,
                                           std::uint32_t sample_rate) {
     std::vector<std::int16_t> samples;
-    if (clock_hz == 0 || sample_rate == 0) return samples;
-    // Split into whole seconds and the rest so that long runs cannot overflow.
-    const std::uint64_t count64 = end_tstate / clock_hz * sample_rate +
-                                  ((end_tstate % clock_hz) * sample_rate + clock_hz - 1) / clock_hz;
-    const auto count = static_cast<std::size_t>(count64);
-    samples.reserve(count);
-    DcBlocker filter(sample_rate);
-    std::size_t next = 0;
-    bool high = false;
-    for (std::size_t s = 0; s < count; ++s) {
-        const std::uint64_t t =
-            s / sample_rate * clock_hz + (s % sample_rate) * clock_hz / sample_rate;
-        while (next < edges.size() && edges[next].tstate <= t) high = edges[next++].high;
-        samples.push_back(filter.next(high ? swing : 0.0));
-    }
+    SpeakerSampler sampler(clock_hz, sample_rate);
+    sampler.add(edges);
+    sampler.sample_until(end_tstate, samples);
     return samples;
 }
 

@@ -3,6 +3,7 @@
 #include "sim/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -481,6 +482,64 @@ TEST_F(Cli, StrayPortsAreReportedAsAWarning) {
         err().find("warning: 1 accesses to ports this model lacks; first: out 0x77 (value 0x01)"),
         std::string::npos)
         << err();
+}
+
+TEST_F(Cli, LimitAndBreakInSecondsCountAtTheClock) {
+    const std::string spin = image(Snippet{}.raw({0x18, 0xFE}));  // jr .
+    EXPECT_EQ(run({"--limit", "1ms", "--summary", "--quiet", spin}), exit_limit);
+    EXPECT_NE(out().find("T-states: 4008 "), std::string::npos)
+        << out();  // the last jr passes 4000
+    EXPECT_EQ(run({"--limit", "2s", "--clock", "1000", "--summary", "--quiet", spin}), exit_limit);
+    EXPECT_NE(out().find("T-states: 2004 "), std::string::npos) << out();
+    // in a,(0x1F); and #0x80; jr z,-6; ret: waits for break
+    const std::string brk = image(Snippet{}.in(0x1F).raw({0xE6, 0x80, 0x28, 0xFA, 0xC9}));
+    EXPECT_EQ(run({"--quiet", "--summary", "--break-at", "0.5ms", brk}), exit_ended);
+    EXPECT_NE(out().find("T-states: 20"), std::string::npos) << out();
+    EXPECT_EQ(run({"--limit", "1.5x", spin}), exit_usage);
+    EXPECT_NE(err().find("--limit needs a number from 0 to"), std::string::npos) << err();
+    EXPECT_EQ(run({"--limit", "1..5s", spin}), exit_usage);
+    EXPECT_NE(err().find("--limit needs T-states or seconds (1.5s, 200ms), not '1..5s'"),
+              std::string::npos)
+        << err();
+}
+
+TEST_F(Cli, LiveAndRecordingOptionsRefuseWhatCannotBe) {
+    const std::string img = image(hi_program());
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--live=glass", img}, "tobz-sim: --live takes window or term, not 'glass'\n"},
+        {{"--speed", "fast", img}, "tobz-sim: --speed takes a factor from 0.01 to 1000 or max"},
+        {{"--speed", "0", img}, "tobz-sim: --speed takes a factor"},
+        {{"--hold", "0", img}, "tobz-sim: --hold takes T-states or seconds"},
+        {{"--audio-buffer", "1", img}, "tobz-sim: --audio-buffer takes milliseconds from 5"},
+        {{"--mute=yes", img}, "tobz-sim: --mute takes no value"},
+        {{"--gif"}, "tobz-sim: --gif needs FILE"},
+        {{"--record-keys", "k.keys", img}, "tobz-sim: --record-keys needs --live"},
+        // Without the faces of the command's build (SDL2, giflib), and with no terminal here.
+        {{"--live=window", img}, "built without SDL2; try --live=term"},
+        {{"--gif", path("a.gif"), img}, "tobz-sim: --gif: this tobz-sim was built without giflib"},
+        {{"--live", img}, "tobz-sim: --live needs a display or a terminal, and there is neither"},
+        {{"--live=term", img},
+         "tobz-sim: --live=term needs a terminal on standard input and "
+         "output"},
+    };
+    if (isatty(0) || isatty(1)) GTEST_SKIP() << "run with a terminal: live mode would start";
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), exit_usage) << c.args[0];
+        EXPECT_NE(err().find(c.message), std::string::npos) << err();
+        EXPECT_EQ(out(), "") << c.args[0];
+    }
+}
+
+TEST_F(Cli, HelpListsTheLiveOptionsAndTheQuitStatus) {
+    EXPECT_EQ(run({"--help"}), exit_ended);
+    for (const char* option : {"--live", "--speed", "--mute", "--hold", "--audio-buffer",
+                               "--screenshot", "--gif", "--record-keys"})
+        EXPECT_NE(out().find(std::string("  ") + option), std::string::npos) << option;
+    EXPECT_NE(out().find("8 quit from live mode"), std::string::npos);
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ TEST(SimulatorDocs, TheOptionsTableListsEveryOptionRowWithItsRangeAndDefault) {
     const Options defaults;
     for (const auto group : option_groups()) {
         for (const auto& option : group) {
-            std::string usage(option.name);
-            if (!option.value.empty()) usage += " " + std::string(option.value);
+            const std::string usage = sim::usage(option);
             coded.push_back(usage);
             const auto found = std::find(documented.begin(), documented.end(), usage);
             if (found == documented.end()) continue;

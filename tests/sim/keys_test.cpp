@@ -72,5 +72,65 @@ TEST(KeyScriptPresses, TakenInPressOrderEachOnceEvenWhenAddedLater) {
     EXPECT_EQ(k.take_press()->at, 100u);
 }
 
+struct TimeCase {
+    const char* text;
+    std::uint64_t clock;
+    bool ok;
+    std::uint64_t tstates;
+};
+
+class KeyScriptTimes : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(KeyScriptTimes, SecondsBecomeTStatesAtTheClock) {
+    std::uint64_t t = 0;
+    EXPECT_EQ(parse_time(GetParam().text, GetParam().clock, t), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(t, GetParam().tstates);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyScriptTimes,
+    ::testing::Values(TimeCase{"1.5s", 4'000'000, true, 6'000'000},
+                      TimeCase{"200ms", 4'000'000, true, 800'000},
+                      TimeCase{"0.1s", 3'580'000, true, 358'000},
+                      TimeCase{"1_000ms", 1'000'000, true, 1'000'000},
+                      TimeCase{"0.0000001s", 4'000'000, true, 0},  // rounded down
+                      TimeCase{"1234", 4'000'000, true, 1234},
+                      TimeCase{"0x10", 4'000'000, true, 16}, TimeCase{"s", 4'000'000, false, 0},
+                      TimeCase{"1.2.3s", 4'000'000, false, 0}, TimeCase{"-1s", 4'000'000, false, 0},
+                      TimeCase{"99999999999999999999s", 4'000'000, false, 0}));
+
+TEST(KeyScriptText, TimesInSecondsAtTheGivenClock) {
+    KeyScript k;
+    fileio::InputError error;
+    ASSERT_TRUE(k.parse("char 'A' 1s +200ms\nkey 2 0.5s 0.75s\nbreak 2s\n", error, 1'000'000))
+        << error.message;
+    EXPECT_FALSE(k.key_down(999'999));
+    EXPECT_EQ(k.key_down(1'000'000), 0x34);
+    EXPECT_FALSE(k.key_down(1'200'000));
+    EXPECT_EQ(k.key_down(749'999), 2);
+    EXPECT_FALSE(k.break_set(1'999'999));
+    EXPECT_TRUE(k.break_set(2'000'000));
+}
+
+TEST(KeyScriptLive, ReleaseEndsTheHoldAndForgettingKeepsUntakenPresses) {
+    KeyScript k;
+    k.hold_key(0x34, 100, forever);
+    k.hold_key(0x35, 150, 160);
+    k.release_key(0x34, 200);
+    EXPECT_EQ(k.key_down(199), 0x34);
+    EXPECT_FALSE(k.key_down(200));
+    ASSERT_EQ(k.take_press()->code, 0x34);
+    k.forget_ended(300);
+    EXPECT_EQ(k.held_count(), 0u);
+    EXPECT_EQ(k.take_press()->code, 0x35);  // ended, but no wait had taken it yet
+    EXPECT_FALSE(k.take_press());
+    k.hold_matrix(0x10, 1, 2, 0, forever);
+    k.release_matrix(0x10, 1, 2, 50);
+    EXPECT_EQ(k.matrix(0x10, 1, 49), 2);
+    EXPECT_EQ(k.matrix(0x10, 1, 50), 0);
+}
+
 }  // namespace
 }  // namespace tobz::sim

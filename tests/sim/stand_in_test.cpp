@@ -235,6 +235,37 @@ TEST(KeyWait, APressAlreadyPastIsTakenAtOnce) {
     EXPECT_EQ(m.tstates(), before + cost_key_wait);
 }
 
+// The contract live mode stands on: a run cut into resumed slices is the run in one call, and a
+// stop at the key wait goes on, once a press is there, as if it had never stopped.
+TEST(Resume, SlicesAndAKeyWaitAnsweredLaterAreOneRun) {
+    // call 0xBCFD; ld (0x6000),a; ld b,0; djnz .; ret
+    const auto code = Snippet{}.call(0xBCFD).store_a(results_at).ld_b(0).raw({0x10, 0xFE}).ret();
+    Machine whole;
+    whole.load(code_at, code.bytes);
+    whole.keys().hold_key(0x41, 70'000, 80'000);
+    const RunResult one = whole.call(code_at);
+    ASSERT_EQ(one.reason, StopReason::returned);
+
+    Machine sliced;
+    sliced.load(code_at, code.bytes);
+    ASSERT_EQ(sliced.call(code_at, 0).reason, StopReason::tstate_limit);  // set up, nothing spent
+    EXPECT_EQ(sliced.tstates(), 0u);
+    RunResult r = sliced.resume(1000);
+    ASSERT_EQ(r.reason, StopReason::key_wait);
+    EXPECT_EQ(sliced.get(Reg::PC), 0xBCFD);
+    const std::uint64_t waited_at = sliced.tstates();
+    EXPECT_EQ(sliced.resume(1000).reason, StopReason::key_wait);  // no press: no time passes
+    EXPECT_EQ(sliced.tstates(), waited_at);
+    sliced.keys().hold_key(0x41, 70'000, 80'000);
+    std::uint64_t spent = 0;
+    while ((r = sliced.resume(777)).reason == StopReason::tstate_limit) spent += r.tstates;
+    ASSERT_EQ(r.reason, StopReason::returned);
+    EXPECT_EQ(sliced.tstates(), whole.tstates());
+    EXPECT_EQ(sliced.read(results_at), 0x41);
+    EXPECT_EQ(sliced.get(Reg::SP), whole.get(Reg::SP));
+    EXPECT_GT(spent, 0u);
+}
+
 TEST(StandIn, IsReachedByCallFromCodeAndReturnsBehindIt) {
     Machine m({.model = 1});
     m.load(0x0374, model_stretch);

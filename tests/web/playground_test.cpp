@@ -16,6 +16,7 @@
 #include "driver/compile_driver.h"
 #include "fileio/whole_file.h"
 #include "sim/cli.h"
+#include "sim/live/key_map.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ struct Session {
     // Runs in slices until the program ends or waits for a key no one has pressed.
     int run_out(double slice = 100'000) {
         int state = TOBZ_PG_RUNNING;
-        while ((state = tobz_pg_run(pg, slice, tobz_pg_default_limit())) == TOBZ_PG_RUNNING) {
+        while ((state = tobz_pg_run(pg, slice)) == TOBZ_PG_RUNNING) {
         }
         return state;
     }
@@ -98,7 +99,7 @@ TEST_P(ExampleInPlayground, GivesWhatTheCommandsGive) {
     std::vector<std::string> args = {"--summary", "--png", base.string() + ".png", "--wav",
                                      base.string() + ".wav"};
     const fs::path keys = source_dir / "examples" / (name + ".keys");
-    ASSERT_EQ(tobz_pg_reset(s.pg, 0), 0);
+    ASSERT_EQ(tobz_pg_reset(s.pg, 0, tobz_pg_default_limit(), 1), 0);
     if (fs::exists(keys)) {
         args.insert(args.end(), {"--keys", keys.string()});
         ASSERT_EQ(tobz_pg_key_script(s.pg, text_of(keys).c_str()), 0) << tobz_pg_error(s.pg);
@@ -176,14 +177,14 @@ TEST(PlaygroundKeys, DownAndUpBetweenSlicesActAsTheSameKeyScript) {
     Session s;
     const std::string text = text_of(source);
     ASSERT_EQ(tobz_pg_compile(s.pg, text.c_str(), "guess.bas"), 0);
-    ASSERT_EQ(tobz_pg_reset(s.pg, 0), 0);
+    ASSERT_EQ(tobz_pg_reset(s.pg, 0, tobz_pg_default_limit(), 1), 0);
     std::string script;
     for (const char c : std::string("5075889497")) {
         ASSERT_EQ(s.run_out(), TOBZ_PG_KEY_WAIT);
-        const int code = tobz_pg_key_for_character(c);
+        const int code = tobz::sim::live::code_for_character(c).value();
         const auto down = static_cast<long long>(tobz_pg_tstates(s.pg));
         tobz_pg_key_down(s.pg, code);
-        tobz_pg_run(s.pg, 5000, tobz_pg_default_limit());
+        tobz_pg_run(s.pg, 5000);
         const auto up = static_cast<long long>(tobz_pg_tstates(s.pg));
         tobz_pg_key_up(s.pg, code);
         script += "key " + std::to_string(code) + " " + std::to_string(down) + " " +
@@ -204,17 +205,17 @@ TEST(PlaygroundKeys, DownAndUpBetweenSlicesActAsTheSameKeyScript) {
 // Without an image there is nothing to run, and a key script with a bad line is refused whole.
 TEST(PlaygroundRun, RefusesWhatItCannotRun) {
     Session s;
-    EXPECT_EQ(tobz_pg_reset(s.pg, 0), -1);
-    EXPECT_EQ(tobz_pg_run(s.pg, 1000, 1000), TOBZ_PG_ENDED);
+    EXPECT_EQ(tobz_pg_reset(s.pg, 0, tobz_pg_default_limit(), 1), -1);
+    EXPECT_EQ(tobz_pg_run(s.pg, 1000), TOBZ_PG_ENDED);
     ASSERT_EQ(tobz_pg_compile(s.pg, "10 PRINT 1\n", "prog.bas"), 0);
-    EXPECT_EQ(tobz_pg_reset(s.pg, 256), -1);
-    ASSERT_EQ(tobz_pg_reset(s.pg, 2), 0);
+    EXPECT_EQ(tobz_pg_reset(s.pg, 256, tobz_pg_default_limit(), 1), -1);
+    ASSERT_EQ(tobz_pg_reset(s.pg, 2, tobz_pg_default_limit(), 1), 0);
     EXPECT_EQ(tobz_pg_key_script(s.pg, "char 'A' 10\nnonsense\n"), -1);
     EXPECT_EQ(std::string(tobz_pg_error(s.pg)).rfind("keys:2: ", 0), 0u) << tobz_pg_error(s.pg);
     // A failed compile keeps the last good image for the next reset.
     EXPECT_EQ(tobz_pg_compile(s.pg, "10 X=\n", "prog.bas"), 1);
     EXPECT_EQ(tobz_pg_image_size(s.pg), 0);
-    EXPECT_EQ(tobz_pg_reset(s.pg, 0), 0);
+    EXPECT_EQ(tobz_pg_reset(s.pg, 0, tobz_pg_default_limit(), 1), 0);
     EXPECT_EQ(s.run_out(), TOBZ_PG_ENDED);
     EXPECT_EQ(tobz_pg_exit_status(s.pg), tobz::sim::exit_ended);
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "sim/cli.h"
 #include "sim/hex.h"
 #include "sim/keys.h"
+#include "sim/live/key_map.h"
+#include "sim/live/live_core.h"
 #include "sim/machine.h"
 #include "sim/options.h"
 #include "sim/png.h"
@@ -27,9 +30,6 @@ using namespace tobz;
 using namespace tobz::sim;
 
 namespace {
-
-// ROM 0xBE56 gives 13 for this key, which INPUT takes as the end of the line.
-constexpr int enter_key = 0x22;
 
 struct Mark {
     int line, column, severity;
@@ -90,15 +90,14 @@ std::vector<Mark> marks_of(std::string_view messages, std::string_view path,
     return marks;
 }
 
-// One held key as the session saw it, so that a release can end it at its moment.
-struct Hold {
-    std::uint8_t code;
-    std::uint64_t from, to;
-};
-
-// The run of one image: the machine, its listing's map and profiler, what has been drained.
+// The run of one image: the machine, the live core that cuts it into slices and takes the keys,
+// the listing's map and the profiler.
 struct Run {
-    explicit Run(std::uint8_t model) : machine(config(model)) {}
+    Run(std::uint8_t model, std::span<const std::uint8_t> image, std::uint64_t limit)
+        : machine(config(model)), core(machine, limit) {
+        machine.load(target::load_address, image);
+        core.keep_speaker_edges();  // the WAV download holds the whole run
+    }
     static MachineConfig config(std::uint8_t model) {
         MachineConfig c;
         c.model = model;
@@ -106,18 +105,47 @@ struct Run {
         return c;
     }
     Machine machine;
+    live::LiveCore core;
     SourceMap map;
     bool have_map = false;
     std::unique_ptr<LineProfiler> profiler;
-    RunResult last{StopReason::tstate_limit, 0, 0};
-    int state = TOBZ_PG_RUNNING;
-    std::size_t edges_taken = 0;
-    // The keys pressed as the run went on, and the presses a wait for a key has taken.
-    std::vector<Hold> holds;
-    std::size_t script_keys = 0;
-    std::uint64_t break_at = forever;
-    std::string script;
+    bool profiled = false;  // the last stretch has been counted
 };
+
+int state_of(live::LiveState s) {
+    switch (s) {
+        case live::LiveState::running:
+            return TOBZ_PG_RUNNING;
+        case live::LiveState::waiting_for_key:
+            return TOBZ_PG_KEY_WAIT;
+        case live::LiveState::ended:
+            break;
+    }
+    return TOBZ_PG_ENDED;
+}
+
+// A key of the PC by the page's name for it: one character, or a name of the key map.
+struct PcInput {
+    int code = -1;
+    live::MatrixKey matrix{};
+    live::Control control = live::Control::none;
+};
+
+PcInput pc_input(std::string_view name) {
+    PcInput in;
+    if (name.size() == 1) {
+        if (const auto code = live::code_for_character(name[0])) in.code = *code;
+        in.matrix = live::matrix_for_character(name[0]);
+        return in;
+    }
+    for (const live::SpecialKeyRow& row : live::special_keys()) {
+        if (name != row.name) continue;
+        in.code = row.code;
+        in.matrix = row.matrix;
+        in.control = row.control;
+    }
+    return in;
+}
 
 }  // namespace
 
@@ -130,41 +158,6 @@ struct TobzPlayground {
     std::vector<std::uint8_t> rgba;
     std::vector<double> edges;
 };
-
-namespace {
-
-// The KeyScript has no release: the live keys are written into it again with their ends, after
-// the script's own entries, and the presses already taken are taken again.
-void rebuild_keys(Run& run, std::size_t taken) {
-    KeyScript& keys = run.machine.keys();
-    keys.clear();
-    fileio::InputError ignored;
-    keys.parse(run.script, ignored);
-    for (const Hold& h : run.holds) keys.hold_key(h.code, h.from, h.to);
-    if (run.break_at != forever) keys.set_break(run.break_at);
-    for (std::size_t i = 0; i < taken; ++i) keys.take_press();
-}
-
-// How many presses a wait for a key has taken so far: taken ones are gone from take_press, so
-// count what is left on a copy.
-std::size_t presses_taken(Run& run) {
-    KeyScript rest = run.machine.keys();
-    std::size_t left = 0;
-    while (rest.take_press()) ++left;
-    KeyScript all;
-    fileio::InputError ignored;
-    all.parse(run.script, ignored);
-    for (const Hold& h : run.holds) all.hold_key(h.code, h.from, h.to);
-    std::size_t total = 0;
-    while (all.take_press()) ++total;
-    return total - left;
-}
-
-std::uint64_t now(const Run& run) {
-    return run.machine.tstates();
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -235,20 +228,22 @@ const char* tobz_pg_mark_text(TobzPlayground* pg, int i) {
     return m ? m->text.c_str() : "";
 }
 
-int tobz_pg_reset(TobzPlayground* pg, int model) {
+int tobz_pg_reset(TobzPlayground* pg, int model, double limit, int profile) {
     pg->run.reset();
-    if (model < 0 || model > 0xFF || pg->image.empty()) return -1;
-    auto run = std::make_unique<Run>(static_cast<std::uint8_t>(model));
-    run->machine.load(target::load_address, pg->image);
+    if (model < 0 || model > 0xFF || pg->image.empty() || !(limit >= 0)) return -1;
+    const std::uint64_t cap =
+        limit == 0 || limit >= 1.8e19 ? forever : static_cast<std::uint64_t>(limit);
+    auto run = std::make_unique<Run>(static_cast<std::uint8_t>(model), pg->image, cap);
     fileio::InputError error;
     run->have_map = run->map.parse(pg->listing, error);
     if (run->have_map) {
         run->machine.watch_range(run->map.user_start(),
                                  static_cast<std::uint16_t>(run->map.user_end() + 3));
-        run->profiler = std::make_unique<LineProfiler>(run->map);
-        run->machine.set_observer(run->profiler.get());
+        if (profile) {
+            run->profiler = std::make_unique<LineProfiler>(run->map);
+            run->machine.set_observer(run->profiler.get());
+        }
     }
-    run->last = run->machine.run_program(0);
     pg->run = std::move(run);
     return 0;
 }
@@ -261,10 +256,7 @@ int tobz_pg_key_script(TobzPlayground* pg, const char* text) {
         pg->error = fileio::located("keys", error);
         return -1;
     }
-    const std::size_t taken = presses_taken(*pg->run);
-    pg->run->script += text;
-    pg->run->script += "\n";
-    rebuild_keys(*pg->run, taken);
+    pg->run->machine.keys().parse(text, error);
     return 0;
 }
 
@@ -272,43 +264,32 @@ const char* tobz_pg_error(TobzPlayground* pg) {
     return pg->error.c_str();
 }
 
-int tobz_pg_run(TobzPlayground* pg, double tstates, double limit) {
+int tobz_pg_run(TobzPlayground* pg, double tstates) {
     if (!pg->run) return TOBZ_PG_ENDED;
     Run& run = *pg->run;
-    if (run.state == TOBZ_PG_ENDED) return run.state;
-    const std::uint64_t spent = now(run);
-    const auto cap = static_cast<std::uint64_t>(limit);
-    if (spent >= cap) {
-        run.state = TOBZ_PG_ENDED;
-        return run.state;
+    const std::uint64_t slice = tstates >= 1.8e19 ? forever : static_cast<std::uint64_t>(tstates);
+    const std::uint64_t now = run.core.now();
+    const int state = state_of(run.core.run_until(slice > forever - now ? forever : now + slice));
+    if (state == TOBZ_PG_ENDED && run.profiler && !run.profiled) {
+        run.profiler->finish(run.machine.tstates());
+        run.profiled = true;
     }
-    const std::uint64_t slice = std::min(static_cast<std::uint64_t>(tstates), cap - spent);
-    const RunResult r = run.machine.resume(slice);
-    run.last = {r.reason, now(run), r.pc};
-    if (r.reason == StopReason::key_wait) {
-        run.state = TOBZ_PG_KEY_WAIT;
-    } else if (r.reason == StopReason::tstate_limit) {
-        run.state = now(run) >= cap ? TOBZ_PG_ENDED : TOBZ_PG_RUNNING;
-    } else {
-        run.state = TOBZ_PG_ENDED;
-    }
-    if (run.state == TOBZ_PG_ENDED && run.profiler) run.profiler->finish(now(run));
-    return run.state;
+    return state;
 }
 
 int tobz_pg_state(TobzPlayground* pg) {
-    return pg->run ? pg->run->state : TOBZ_PG_ENDED;
+    return pg->run ? state_of(pg->run->core.state()) : TOBZ_PG_ENDED;
 }
 double tobz_pg_tstates(TobzPlayground* pg) {
-    return pg->run ? static_cast<double>(now(*pg->run)) : 0;
+    return pg->run ? static_cast<double>(pg->run->core.elapsed()) : 0;
 }
 
 int tobz_pg_exit_status(TobzPlayground* pg) {
-    return pg->run ? status_of(pg->run->last.reason) : exit_bad_input;
+    return pg->run ? status_of(pg->run->core.result().reason) : exit_bad_input;
 }
 
 const char* tobz_pg_end_text(TobzPlayground* pg) {
-    pg->text = pg->run ? how_it_ended(pg->run->machine, pg->run->last) : "";
+    pg->text = pg->run ? how_it_ended(pg->run->machine, pg->run->core.result()) : "";
     return pg->text.c_str();
 }
 
@@ -337,7 +318,8 @@ const char* tobz_pg_screen_art(TobzPlayground* pg) {
 }
 
 const char* tobz_pg_profile(TobzPlayground* pg) {
-    pg->text = pg->run && pg->run->profiler ? pg->run->profiler->report(now(*pg->run)) : "";
+    pg->text =
+        pg->run && pg->run->profiler ? pg->run->profiler->report(pg->run->core.elapsed()) : "";
     return pg->text.c_str();
 }
 
@@ -380,51 +362,53 @@ int tobz_pg_save_wav(TobzPlayground* pg, const char* path) {
 
 void tobz_pg_key_down(TobzPlayground* pg, int code) {
     if (!pg->run || code < 0 || code > 0xFF) return;
-    Run& run = *pg->run;
-    const std::size_t taken = presses_taken(run);
-    run.holds.push_back({static_cast<std::uint8_t>(code), now(run), forever});
-    rebuild_keys(run, taken);
-    if (run.state == TOBZ_PG_KEY_WAIT) run.state = TOBZ_PG_RUNNING;
+    pg->run->core.press(static_cast<std::uint8_t>(code), pg->run->core.now());
 }
 
 void tobz_pg_key_up(TobzPlayground* pg, int code) {
-    if (!pg->run) return;
-    Run& run = *pg->run;
-    bool changed = false;
-    for (Hold& h : run.holds)
-        if (h.code == code && h.to == forever) {
-            // A key let go at the moment it went down still counts as pressed for one T-state.
-            h.to = std::max(now(run), h.from + 1);
-            changed = true;
-        }
-    if (changed) rebuild_keys(run, presses_taken(run));
+    if (!pg->run || code < 0 || code > 0xFF) return;
+    pg->run->core.release(static_cast<std::uint8_t>(code), pg->run->core.now());
 }
 
-int tobz_pg_key_for_character(int c) {
-    if (c < 0 || c > 0x7F) return -1;
-    const auto code = key_for_character(static_cast<std::uint8_t>(c));
-    return code ? *code : -1;
+int tobz_pg_pc_key_down(TobzPlayground* pg, const char* name) {
+    const PcInput in = pc_input(name);
+    if (in.control != live::Control::none) {
+        if (in.control == live::Control::brk) tobz_pg_break(pg);
+        return static_cast<int>(in.control);
+    }
+    if (!pg->run) return in.code >= 0 || in.matrix.port ? 0 : -1;
+    live::LiveCore& core = pg->run->core;
+    if (in.code >= 0) {
+        // A key still held ends its hold first, so that a second press is a press of its own.
+        core.release(static_cast<std::uint8_t>(in.code), core.now());
+        core.press(static_cast<std::uint8_t>(in.code), core.now());
+    }
+    if (in.matrix.port)
+        core.press_matrix(in.matrix.port, in.matrix.line, in.matrix.bits, core.now());
+    return in.code >= 0 || in.matrix.port ? 0 : -1;
 }
 
-int tobz_pg_enter_key(void) {
-    return enter_key;
+void tobz_pg_pc_key_up(TobzPlayground* pg, const char* name) {
+    const PcInput in = pc_input(name);
+    if (!pg->run || in.control != live::Control::none) return;
+    live::LiveCore& core = pg->run->core;
+    if (in.code >= 0) core.release(static_cast<std::uint8_t>(in.code), core.now());
+    if (in.matrix.port)
+        core.release_matrix(in.matrix.port, in.matrix.line, in.matrix.bits, core.now());
 }
 
 void tobz_pg_break(TobzPlayground* pg) {
-    if (!pg->run || pg->run->break_at != forever) return;
-    pg->run->break_at = now(*pg->run);
-    pg->run->machine.keys().set_break(pg->run->break_at);
+    if (pg->run) pg->run->core.press_break(pg->run->core.now());
 }
 
 int tobz_pg_take_edges(TobzPlayground* pg) {
     pg->edges.clear();
     if (!pg->run) return 0;
-    const auto& all = pg->run->machine.speaker_edges();
-    for (std::size_t i = pg->run->edges_taken; i < all.size(); ++i) {
-        pg->edges.push_back(static_cast<double>(all[i].tstate));
-        pg->edges.push_back(all[i].high ? 1 : 0);
+    const std::uint64_t start = pg->run->core.now() - pg->run->core.elapsed();
+    for (const SpeakerEdge& e : pg->run->core.take_speaker_edges()) {
+        pg->edges.push_back(static_cast<double>(e.tstate - start));
+        pg->edges.push_back(e.high ? 1 : 0);
     }
-    pg->run->edges_taken = all.size();
     return static_cast<int>(pg->edges.size() / 2);
 }
 

@@ -35,18 +35,20 @@ int tobz_pg_mark_column(TobzPlayground* pg, int i);        // from 1
 int tobz_pg_mark_severity(TobzPlayground* pg, int i);      // 0 error, 1 warning, 2 note
 const char* tobz_pg_mark_text(TobzPlayground* pg, int i);  // the message line as printed
 
-// A fresh machine of this model (0 to 255, as --model) with the last good image loaded and started
-// at 0x0100, as tobz-sim runs it; returns 0, or -1 for a bad model or no image.
-int tobz_pg_reset(TobzPlayground* pg, int model);
+// A fresh machine of this model (0 to 255, as --model) with the last good image loaded and
+// started at 0x0100, as tobz-sim runs it, for at most `limit` T-states in all (0: no limit);
+// with `profile` the run counts T-states per line as --profile does (a slower loop). Returns 0,
+// or -1 for a bad model or limit, or no image.
+int tobz_pg_reset(TobzPlayground* pg, int model, double limit, int profile);
 // Adds the entries of a key script (the --keys form); returns 0, or -1 with the message in
 // tobz_pg_error().
 int tobz_pg_key_script(TobzPlayground* pg, const char* text);
 const char* tobz_pg_error(TobzPlayground* pg);
 
 enum { TOBZ_PG_RUNNING = 0, TOBZ_PG_KEY_WAIT = 1, TOBZ_PG_ENDED = 2 };
-// Runs at most `tstates` more T-states (the last instruction may pass the mark); the run as a
-// whole stops at `limit` T-states. Returns the state after the slice.
-int tobz_pg_run(TobzPlayground* pg, double tstates, double limit);
+// Runs `tstates` more T-states (the last instruction may pass the mark) through the live core, or
+// until the program waits for a key no one has pressed, or ends. Returns the state after it.
+int tobz_pg_run(TobzPlayground* pg, double tstates);
 int tobz_pg_state(TobzPlayground* pg);
 double tobz_pg_tstates(TobzPlayground* pg);  // since the reset
 // The status tobz-sim would exit with for the run so far (once ended), and its "end:" text.
@@ -67,13 +69,18 @@ int tobz_pg_default_scale(void);
 int tobz_pg_save_png(TobzPlayground* pg, const char* path, int scale);
 int tobz_pg_save_wav(TobzPlayground* pg, const char* path);
 
-// Keys at the machine's current T-state: a key code held from now until its release, a
-// character's key, the break bit from now on.
+// Keys at the machine's current T-state: a key code held from now until its release, the break
+// bit from now on.
 void tobz_pg_key_down(TobzPlayground* pg, int code);
 void tobz_pg_key_up(TobzPlayground* pg, int code);
-int tobz_pg_key_for_character(int c);  // the key code, or -1
-int tobz_pg_enter_key(void);
 void tobz_pg_break(TobzPlayground* pg);
+// A key of the PC through the key map of tobz-sim --live: one character ("a" is the small-letter
+// key, "A" the capital) or a key's name there ("Enter", "Up", "F9"). It presses the key code and
+// the INT bits the map gives. Returns 0 for a key of the machine, -1 for a key the map lacks, or
+// a key of live mode itself (live::Control: 1 quit, 2 break, which is set, 3 pause, 4 reset,
+// 5 screenshot) for the page to act on.
+int tobz_pg_pc_key_down(TobzPlayground* pg, const char* name);
+void tobz_pg_pc_key_up(TobzPlayground* pg, const char* name);
 
 // The speaker edges since the last call: their count, then pairs of (T-state since the reset,
 // level 0 or 1) in tobz_pg_edge_data.

@@ -54,13 +54,13 @@ void probe(TobzPlayground* pg, const std::string& source_path, const std::string
                 fnv(tobz_pg_hex(pg)), fnv(tobz_pg_messages(pg)));
     std::printf("marks: %d\n", tobz_pg_mark_count(pg));
     if (status != 0) return;
-    tobz_pg_reset(pg, 0);
+    tobz_pg_reset(pg, 0, tobz_pg_default_limit(), 1);
     if (!keys_path.empty() && read(keys_path, keys) && tobz_pg_key_script(pg, keys.c_str()) != 0)
         std::printf("keys: %s\n", tobz_pg_error(pg));
     std::uint32_t edges = 2166136261u;
     int count = 0;
     for (;;) {
-        const int state = tobz_pg_run(pg, slice, tobz_pg_default_limit());
+        const int state = tobz_pg_run(pg, slice);
         const int n = tobz_pg_take_edges(pg);
         edges = fnv(tobz_pg_edge_data(pg), static_cast<std::size_t>(n) * 2 * sizeof(double), edges);
         count += n;

@@ -12,6 +12,8 @@ export async function createEngine(factory, wasm) {
 export const RUNNING = 0;
 export const KEY_WAIT = 1;
 export const ENDED = 2;
+// What pcKeyDown returns for the keys of live mode itself (sim/live/key_map.h, Control).
+export const CONTROLS = { none: 0, quit: 1, brk: 2, pause: 3, reset: 4, screenshot: 5, unknown: -1 };
 
 export class Engine {
   constructor(m) {
@@ -21,7 +23,6 @@ export class Engine {
     this.defaultLimit = m._tobz_pg_default_limit();
     this.defaultScale = m._tobz_pg_default_scale();
     this.screenSize = m._tobz_pg_screen_size();
-    this.enterKey = m._tobz_pg_enter_key();
   }
 
   withString(text, use) {
@@ -70,8 +71,9 @@ export class Engine {
     };
   }
 
-  reset(model) {
-    return this.m._tobz_pg_reset(this.pg, model) === 0;
+  // limit: T-states for the whole run, 0 for none; profile: count T-states per line.
+  reset(model, limit = this.defaultLimit, profile = true) {
+    return this.m._tobz_pg_reset(this.pg, model, limit, profile ? 1 : 0) === 0;
   }
 
   keyScript(text) {
@@ -79,8 +81,8 @@ export class Engine {
     if (!ok) throw new Error(this.string(this.m._tobz_pg_error(this.pg)));
   }
 
-  run(tstates, limit = this.defaultLimit) {
-    return this.m._tobz_pg_run(this.pg, tstates, limit);
+  run(tstates) {
+    return this.m._tobz_pg_run(this.pg, tstates);
   }
 
   state() {
@@ -141,9 +143,13 @@ export class Engine {
   keyUp(code) {
     this.m._tobz_pg_key_up(this.pg, code);
   }
-  keyForCharacter(c) {
-    const code = this.m._tobz_pg_key_for_character(c.charCodeAt(0));
-    return code < 0 ? null : code;
+  // A PC key through tobz-sim --live's key map, by a character or the map's name ("Enter",
+  // "Up", "F9"): 0 a machine key, -1 none, else a key of live mode (CONTROLS).
+  pcKeyDown(name) {
+    return this.withString(name, (s) => this.m._tobz_pg_pc_key_down(this.pg, s));
+  }
+  pcKeyUp(name) {
+    this.withString(name, (s) => this.m._tobz_pg_pc_key_up(this.pg, s));
   }
   pressBreak() {
     this.m._tobz_pg_break(this.pg);

@@ -6,7 +6,7 @@ import { EditorView, Decoration, keymap, lineNumbers, drawSelection } from "@cod
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { examples } from "tobz:examples";
-import { createEngine, RUNNING, KEY_WAIT, ENDED } from "./engine.js";
+import { createEngine, RUNNING, KEY_WAIT, ENDED, CONTROLS } from "./engine.js";
 import { tobz } from "./highlight.js";
 import { fragmentOf, programOf, maxLinkLength } from "./share.js";
 import { Speaker } from "./speaker.js";
@@ -169,7 +169,7 @@ class Page {
     }
     if (!this.speaker) this.speaker = new Speaker(this.engine.clockHz);
     this.speaker.resume();
-    this.engine.reset(this.model());
+    this.engine.reset(this.model(), 0, $("profile-on").checked);
     this.speaker.restart(0);
     this.speaker.edgesReceived = 0;
     $("profile").textContent = "";
@@ -190,10 +190,25 @@ class Page {
     }
   }
 
+  // F8 as in tobz-sim --live: the run holds still, and goes on at the next F8.
+  pause() {
+    if (this.running) {
+      this.setRunning(false);
+      this.paused = true;
+      $("stop").disabled = false;
+      $("state").textContent = "paused (F8 goes on)";
+    } else if (this.paused) {
+      this.paused = false;
+      this.setRunning(true);
+    }
+  }
+
   stop() {
-    if (!this.running) return;
-    this.setRunning(false);
-    this.finish("stopped");
+    const was = this.running || this.paused;
+    this.paused = false;
+    if (this.running) this.setRunning(false);
+    $("stop").disabled = true;
+    if (was) this.finish("stopped");
   }
 
   frame(now) {
@@ -225,7 +240,9 @@ class Page {
     $("state").textContent = `ended: ${how}`;
     $("state").classList.remove("waiting");
     $("display-box").classList.remove("waiting");
-    $("profile").textContent = this.engine.profile();
+    $("profile").textContent = $("profile-on").checked
+      ? this.engine.profile()
+      : "(Profile was off for this run.)";
   }
 
   draw() {
@@ -259,10 +276,11 @@ class Page {
 
   // --- keys on the display ---
 
-  machineKey(e) {
-    if (e.key === "Enter") return this.engine.enterKey;
-    if (e.key.length === 1) return this.engine.keyForCharacter(e.key);
-    return null;
+  // The name of a PC key in tobz-sim --live's key map: a character, or the map's own names.
+  keyName(e) {
+    if (e.key.length === 1) return e.key;
+    const names = { ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right" };
+    return names[e.key] ?? e.key;
   }
 
   keyDown(e) {
@@ -270,36 +288,36 @@ class Page {
       this.editor.focus();
       return e.preventDefault();
     }
-    if (e.key === "Pause") {
-      this.engine.pressBreak();
-      return e.preventDefault();
-    }
     if (e.ctrlKey || e.metaKey || e.altKey) return;
-    const code = this.machineKey(e);
-    if (code === null) return;
+    if (this.held.has(e.code)) return e.preventDefault(); // auto-repeat: the key is still down
+    const name = this.keyName(e);
+    const meaning = this.engine.pcKeyDown(name);
+    if (meaning === CONTROLS.unknown) return;
     e.preventDefault();
-    if (this.held.has(e.code)) return; // auto-repeat: the key is still down
-    this.held.set(e.code, code);
-    this.engine.keyDown(code);
+    if (meaning === CONTROLS.none) this.held.set(e.code, name);
+    if (meaning === CONTROLS.reset) this.run();
+    if (meaning === CONTROLS.pause) this.pause();
+    if (meaning === CONTROLS.quit) this.stop();
+    if (meaning === CONTROLS.screenshot) this.download("png");
   }
 
   keyUp(e) {
-    const code = this.held.get(e.code);
-    if (code === undefined) return;
+    const name = this.held.get(e.code);
+    if (name === undefined) return;
     this.held.delete(e.code);
-    this.engine.keyUp(code);
+    this.engine.pcKeyUp(name);
     e.preventDefault();
   }
 
   letGo() {
-    for (const code of this.held.values()) this.engine.keyUp(code);
+    for (const name of this.held.values()) this.engine.pcKeyUp(name);
     this.held.clear();
   }
 
   showFocus(on) {
     $("display-box").classList.toggle("focused", on);
     $("focus-hint").textContent = on
-      ? "The display has the keyboard: keys go to the machine (Enter is ENTER, Pause is BREAK). Escape returns to the editor."
+      ? "The display has the keyboard: keys go to the machine as in tobz-sim --live (F9 is BREAK, F7 reset, F8 pause). Escape returns to the editor."
       : "The editor has the keyboard. Click the display or press Tab to type on the machine.";
   }
 
