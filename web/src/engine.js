@@ -2,11 +2,17 @@
 // The compiler and the simulator in WebAssembly, as the page and the node tests use them: a thin
 // layer over web/api/playground.h that turns pointers into strings and arrays.
 
-// factory: the TobzModule function of tobz_web.js; wasm: the bytes of tobz_web.wasm. They are
-// handed over rather than fetched, so that the same code runs in a page and under node.
+// factory: the TobzModule function of tobz_web.js; wasm: the bytes of tobz_web.wasm, or the
+// module compiled from them. They are handed over rather than fetched, so that the same code runs
+// in a page and under node.
 export async function createEngine(factory, wasm) {
-  const m = await factory({ wasmBinary: wasm, print: () => {}, printErr: () => {} });
-  return new Engine(m);
+  const quiet = { print: () => {}, printErr: () => {} };
+  if (!(wasm instanceof WebAssembly.Module)) return new Engine(await factory({ ...quiet, wasmBinary: wasm }));
+  const instantiateWasm = (imports, done) => {
+    WebAssembly.instantiate(wasm, imports).then((instance) => done(instance, wasm));
+    return {};
+  };
+  return new Engine(await factory({ ...quiet, instantiateWasm }));
 }
 
 export const RUNNING = 0;

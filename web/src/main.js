@@ -18,8 +18,11 @@ const maxSlice = 2_000_000; // T-states in one slice at most, so a frame stays s
 // --- the engine --------------------------------------------------------------------------------
 
 async function loadEngine() {
-  const wasm = await (await fetch("tobz_web.wasm")).arrayBuffer();
-  return createEngine(globalThis.TobzModule, wasm);
+  const wasm = await globalThis.tobzWasm;
+  performance.mark("wasm compiled");
+  const engine = await createEngine(globalThis.TobzModule, wasm);
+  performance.mark("engine ready");
+  return engine;
 }
 
 // --- the editor --------------------------------------------------------------------------------
@@ -94,10 +97,13 @@ class Page {
   start(source, model) {
     $("model").value = String(model);
     this.editor = makeEditor(source, () => this.changed());
+    performance.mark("editor made");
     this.fillExamples();
     this.wire();
     this.compile();
+    performance.mark("compiled");
     this.draw();
+    performance.mark("drawn");
     this.showFocus(false);
   }
 
@@ -427,6 +433,7 @@ async function firstProgram() {
   return { source: hello.source, model: 0 };
 }
 
+performance.mark("script started");
 let page;
 const [engine, program] = await Promise.all([loadEngine(), firstProgram()]);
 page = new Page(engine);
