@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 RUN_BUILD ?= build-run
 PREFIX ?= /usr/local
 
-.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar web web-test web-bench serve-web
+.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar web web-test web-bench web-screenshot serve-web
 all: build
 
 build:
@@ -99,6 +99,10 @@ web-test: web
 web-bench: web
 	cmake --build $(BUILD) -j $(JOBS) --target tobz tobz-sim tobz_bench_gen
 	node web/bench/bench.js --site $(BUILD)/web --bin $(BUILD) --programs bench/programs --work $(BUILD)/web-bench
+
+# The README's picture of the playground, taken in headless chromium.
+web-screenshot: web
+	node web/test/screenshot.js $(BUILD)/web docs/images/playground.png
 
 # Serves $(BUILD)/web on 127.0.0.1 (PORT=8000); python3's server gives .wasm its type.
 PORT ?= 8000
