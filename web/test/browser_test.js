@@ -103,8 +103,11 @@ const tests = [
       assert((await stateText(page)).includes("returned to the system"), await stateText(page));
       const source = await page.evaluate(() => tobz.page.source());
       assert(source === typed, `the editor holds ${JSON.stringify(source)}`);
-      const differ = await differingPixels(page, nativePng("typed", typed));
+      const native = nativePng("typed", typed);
+      const differ = await differingPixels(page, native);
       assert(differ === 0, `${differ} pixels differ from tobz-sim --png`);
+      const download = Buffer.from(await page.evaluate(() => Array.from(tobz.engine.png())));
+      assert(download.equals(native), "the PNG download differs from the file tobz-sim --png writes");
     },
   ],
   [
@@ -188,6 +191,11 @@ const tests = [
       const heard = await page.evaluate(() => [tobz.page.speaker.context.state, tobz.page.speaker.edgesReceived]);
       assert(heard[0] === "running", `the AudioContext is ${heard[0]}`);
       assert(native > 0 && heard[1] === native, `${heard[1]} edges reached the speaker, the native run makes ${native}`);
+      const wav = join(work, "tune.native.wav");
+      nativePng("tune", readFileSync(join(args.examples, "tune.bas"), "utf8"));
+      execFileSync(simBin, ["--quiet", "--wav", wav, join(work, "tune.ihx")]);
+      const download = Buffer.from(await page.evaluate(() => Array.from(tobz.engine.wav())));
+      assert(download.equals(readFileSync(wav)), "the WAV download differs from the file tobz-sim --wav writes");
     },
   ],
   [
