@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 RUN_BUILD ?= build-run
 PREFIX ?= /usr/local
 
-.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar
+.PHONY: all build tools run install deb test sanitize fuzz bench clean golden format-check vscode vscode-grammar web web-test web-bench web-screenshot serve-web
 all: build
 
 build:
@@ -47,7 +47,7 @@ sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE 'face|lockstep_long'
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE 'face|web|lockstep_long'
 
 # Short libFuzzer runs of every target (clang); scripts/fuzz-campaign.sh runs long ones.
 FUZZ_SECONDS ?= 60
@@ -78,6 +78,39 @@ vscode-grammar:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --target tobz_grammar_gen -j $(JOBS)
 	$(BUILD)/editors/vscode/tobz_grammar_gen > editors/vscode/syntaxes/tobz.tmLanguage.json
+
+# The playground in $(BUILD)/web: a native build of $(BUILD) first (the runtime generator and the
+# keyword tables), then emscripten's CMake (Release, no ports) in $(BUILD)/wasm, then the page's
+# bundle (npm ci in web/, esbuild).
+web:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target tobz_runtime tobz_grammar_gen tobz_playground_probe
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
+	  -DTOBZ_TESTS=OFF -DTOBZ_RUNTIME_TABLES=$(abspath $(BUILD))/runtime/generated/runtime_tables.cpp >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD)/wasm -j $(JOBS) --target tobz_web
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	node web/build.js --out $(BUILD)/web --wasm $(BUILD)/wasm/playground \
+	  --grammar-gen $(BUILD)/editors/vscode/tobz_grammar_gen
+
+# The playground's tests: the node differential against the native build and the browser tests.
+web-test: web
+	ctest --test-dir $(BUILD) --output-on-failure -L web
+
+# The playground's timings on demand: the simulator in chromium against tobz-sim, page load,
+# compiling in the page.
+web-bench: web
+	cmake --build $(BUILD) -j $(JOBS) --target tobz tobz-sim tobz_bench_gen
+	node web/bench/bench.js --site $(BUILD)/web --bin $(BUILD) --programs bench/programs --work $(BUILD)/web-bench
+
+# The README's picture of the playground, taken in headless chromium.
+web-screenshot: web
+	node web/test/screenshot.js $(BUILD)/web docs/images/playground.png
+
+# Serves $(BUILD)/web on 127.0.0.1 (PORT=8000); python3's server gives .wasm its type.
+PORT ?= 8000
+serve-web:
+	@echo "playground: http://127.0.0.1:$(PORT)/"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(BUILD)/web
 
 format-check:
 	bash scripts/check-format.sh

@@ -7,6 +7,8 @@
 #   package  make deb
 #   faces    libraries that only the optional faces use (a window, sound, a line editor, JSON);
 #            dev.sh test installs them too, so that the faces' tests run
+#   web      the playground (make web) and its tests: emscripten and chromium, without their
+#            recommended packages, and the npm packages of web/
 set -euo pipefail
 
 run=(
@@ -34,6 +36,10 @@ faces=(
   libedit-dev       # a line editor
   nlohmann-json3-dev  # JSON
 )
+web=(
+  emscripten        # em++ and emcmake build the compiler and the simulator to WebAssembly
+  chromium          # the browser tests run the page in headless chromium
+)
 
 (($#)) || set -- run test
 wanted=()
@@ -43,7 +49,8 @@ for group in "$@"; do
     test) wanted+=("${test[@]}") ;;
     package) wanted+=("${package[@]}") ;;
     faces) wanted+=("${faces[@]}") ;;
-    *) echo "install-deps.sh: no package group '$group' (run, test, package, faces)" >&2; exit 1 ;;
+    web) ;;
+    *) echo "install-deps.sh: no package group '$group' (run, test, package, faces, web)" >&2; exit 1 ;;
   esac
 done
 missing=()
@@ -56,6 +63,28 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
 fi
+# The web group's packages are large: their recommended packages (fonts, desktop integration) are
+# left out.
+wants_web=0
+for group in "$@"; do [[ $group == web ]] && wants_web=1; done
+if ((wants_web)); then
+  web_missing=()
+  for p in "${web[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || web_missing+=("$p")
+  done
+  if ((${#web_missing[@]})); then
+    echo "installing: ${web_missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${web_missing[@]}"
+  fi
+  # CodeMirror, esbuild and puppeteer-core from web/package-lock.json; puppeteer-core drives
+  # Debian's chromium and downloads no browser of its own.
+  if command -v npm >/dev/null && [[ ! -d "$(dirname "$0")/../web/node_modules" ]]; then
+    (cd "$(dirname "$0")/../web" && npm ci --no-audit --no-fund)
+  fi
+fi
+
 # The VS Code extension's packages (its grammar test needs vscode-textmate and vscode-oniguruma),
 # from the committed package-lock.json, with the machine's node and npm.
 # Only the test group needs them.

@@ -78,8 +78,6 @@ std::string how_it_ended(const Machine& m, const RunResult& r) {
     return "?";
 }
 
-namespace {
-
 int status_of(StopReason reason) {
     switch (reason) {
         case StopReason::returned:
@@ -92,6 +90,8 @@ int status_of(StopReason reason) {
             return exit_fault;
     }
 }
+
+namespace {
 
 std::string where_in_source(const Machine& m, const SourceMap& map) {
     const auto pc = m.last_watched_fetch();

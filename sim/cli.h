@@ -65,8 +65,10 @@ struct RunInputs {
 // Returns exit_ended, or the status once the message is written to err.
 int read_inputs(const Options& o, RunInputs& inputs, std::ostream& err);
 MachineConfig machine_config(const Options& o);
-// How a run ended, as the command's message says it: "T-state limit reached at 0x0700".
+// How a run ended, as the command's message and the "end:" line of --summary say it ("T-state
+// limit reached at 0x0700"), and the exit status a run that stopped so gives.
 std::string how_it_ended(const Machine& m, const RunResult& r);
+int status_of(StopReason reason);
 std::string help_text();
 
 }  // namespace tobz::sim
