@@ -17,6 +17,9 @@ class SourceText {
     // "prog.bas:3: 30 A=A+10"
     std::string where(const SourceLine* line) const;
     std::string text(const SourceLine& line) const;
+    // The file line whose text begins with BASIC line number `basic`, or 0: breakpoints take
+    // file lines, and a number past the file's end was most likely meant as a BASIC number.
+    int line_numbered(int basic) const;
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
 

@@ -202,7 +202,11 @@ bool cmd_reverse(Terminal& t, std::string_view) {
 void show_breakpoint(Terminal& t, const Breakpoint& b) {
     t.out << "Breakpoint " << b.id;
     if (!b.verified()) {
-        t.out << " at line " << b.requested << ": no code there or below, so it stays unverified\n";
+        t.out << " at line " << b.requested << ": no code there or below, so it stays unverified";
+        if (const int line = t.src.line_numbered(b.requested); line && line != b.requested)
+            t.out << "; lines are the file's: BASIC line " << b.requested << " is " << t.src.name()
+                  << ":" << line << " (break " << line << ")";
+        t.out << "\n";
         return;
     }
     t.out << " at " << t.src.where(t.s.map().line_at(b.address));
