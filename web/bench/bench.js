@@ -4,9 +4,9 @@
 // compiling the 8-fold bench program in the page. Prints a Markdown report.
 //   node web/bench/bench.js --site DIR --bin BUILD --programs bench/programs --work DIR
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { openPlayground, startBrowser, startServer } from "../test/browser_rig.js";
+import { openPlayground, startBrowser, startServer, stopAll } from "../test/browser_rig.js";
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].slice(2)] = process.argv[i + 1];
@@ -122,10 +122,6 @@ try {
   report.push(`| ${blocks} blocks (the 8-fold bench program) | ${source.split("\n").length - 1} | ${median(times).toFixed(2)} | ${min(times).toFixed(2)} | ${median(times) < 10 ? "met" : "MISSED"} |`);
   report.push("\n## Page weight\n\n```\n" + readFileSync(join(args.site, "weight.txt"), "utf8") + "```");
 } finally {
-  const pid = browser.process()?.pid;
-  await browser.close().catch(() => {});
-  try { process.kill(pid, "SIGKILL"); } catch {}
-  try { process.kill(server.pid, "SIGKILL"); } catch {}
-  rmSync(profile, { recursive: true, force: true });
+  await stopAll({ server, browser, profile });
 }
 console.log(report.join("\n"));

@@ -61,6 +61,14 @@ function stopPid(child, pid) {
   child?.unref?.();
 }
 
+// Stops the browser and the server by process id and removes the browser's profile.
+export async function stopAll({ server, browser, browserPid = browser.process()?.pid, profile }) {
+  await browser.close().catch(() => {});
+  stopPid(browser.process(), browserPid);
+  stopPid(server, server.pid);
+  rmSync(profile, { recursive: true, force: true });
+}
+
 // Runs each test with a page of its own (a fresh browser context), screenshots kept in shots;
 // prints one line per test and the "N passed, N failed" line; returns the number failed.
 export async function runTests(site, shots, tests) {
@@ -100,10 +108,7 @@ export async function runTests(site, shots, tests) {
       await context.close();
     }
   } finally {
-    await browser.close().catch(() => {});
-    stopPid(browser.process(), browserPid);
-    stopPid(server, server.pid);
-    rmSync(profile, { recursive: true, force: true });
+    await stopAll({ server, browser, browserPid, profile });
   }
   console.log(`${passed} passed, ${failed} failed`);
   return failed;

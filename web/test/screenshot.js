@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The README's picture of the playground: the graphics example run in headless chromium.
 //   node web/test/screenshot.js SITE_DIR OUT.png   (make web-screenshot)
-import { openPlayground, startBrowser, startServer } from "./browser_rig.js";
-import { rmSync } from "node:fs";
+import { openPlayground, startBrowser, startServer, stopAll } from "./browser_rig.js";
 
 const [site, out] = process.argv.slice(2);
 const { server, origin } = await startServer(site);
@@ -17,9 +16,5 @@ try {
   await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("ended"));
   await page.screenshot({ path: out });
 } finally {
-  const pid = browser.process()?.pid;
-  await browser.close().catch(() => {});
-  try { process.kill(pid, "SIGKILL"); } catch {}
-  try { process.kill(server.pid, "SIGKILL"); } catch {}
-  rmSync(profile, { recursive: true, force: true });
+  await stopAll({ server, browser, profile });
 }
