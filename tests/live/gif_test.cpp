@@ -68,8 +68,10 @@ std::vector<std::uint8_t> decode_png(const fs::path& path, int& width, int& heig
     return rgb;
 }
 
-fs::path compiled(const std::string& name) {
-    const fs::path dir = fs::path(TOBZ_GIF_WORK) / name;
+// Each test compiles into a folder of its own: tests run in parallel, and two compiles of one
+// source into one folder would race for its image.
+fs::path compiled(const std::string& name, const std::string& test) {
+    const fs::path dir = fs::path(TOBZ_GIF_WORK) / test / name;
     fs::create_directories(dir);
     const fs::path bas = dir / (name + ".bas");
     fs::copy_file(fs::path(TOBZ_SOURCE_DIR) / "examples" / (name + ".bas"), bas,
@@ -89,7 +91,7 @@ struct GifRun {
 class GifOfARun : public testing::TestWithParam<GifRun> {};
 
 TEST_P(GifOfARun, EndsOnThePngAndLastsTheRunsTargetTime) {
-    const fs::path image = compiled(GetParam().example);
+    const fs::path image = compiled(GetParam().example, "runs");
     const fs::path dir = image.parent_path();
     std::vector<std::string> args = {"--quiet", "--summary",
                                      "--gif",   (dir / "run.gif").string(),
@@ -124,7 +126,7 @@ TEST_P(GifOfARun, EndsOnThePngAndLastsTheRunsTargetTime) {
 
 // The README's animation is what tobz-sim records of examples/catch.bas played by its key script.
 TEST(ReadmeGif, IsTheCatchExampleAsTobzSimRecordsIt) {
-    const fs::path image = compiled("catch");
+    const fs::path image = compiled("catch", "readme");
     const fs::path gif = image.parent_path() / "readme.gif";
     const fs::path keys = fs::path(TOBZ_SOURCE_DIR) / "examples/catch.keys";
     std::ostringstream out, err;
