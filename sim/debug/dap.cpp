@@ -20,6 +20,8 @@ namespace tobz::sim::debug {
 namespace {
 
 using json = nlohmann::json;
+using state::Reading;
+using state::Subject;
 
 constexpr int thread_id = 1;
 constexpr std::size_t read_chunk = 65536;
@@ -405,7 +407,7 @@ void DapServer::variables(const json& r) {
         const Subject subject = ref == bank_scope ? Subject::second_bank : Subject::variable;
         for (char v = '@'; v <= 'Z'; ++v) {
             const Reading reading{subject, v, 0, 0};
-            list.push_back(variable(name_of(reading), text_of(reading, m)));
+            list.push_back(variable(state::name_of(reading), text_of(reading, m)));
         }
     } else if (ref == array_scope) {
         const int first = std::clamp(args.value("start", 0), 0, array_elements);
@@ -413,14 +415,14 @@ void DapServer::variables(const json& r) {
         for (int e = first; e < array_elements && e < first + count; ++e) {
             const Reading reading{Subject::array, 'A', static_cast<std::uint16_t>(e),
                                   static_cast<std::uint16_t>(e)};
-            list.push_back(variable(name_of(reading), text_of(reading, m)));
+            list.push_back(variable(state::name_of(reading), text_of(reading, m)));
         }
     } else if (ref == machine_scope) {
         for (const auto& row : register_rows)
             list.push_back(variable(row.name, fileio::hex_number(m.get(row.reg), 4)));
         for (const Subject s : cell_rows) {
             const Reading reading{s, 'A', 0, 0};
-            list.push_back(variable(name_of(reading), text_of(reading, m)));
+            list.push_back(variable(state::name_of(reading), text_of(reading, m)));
         }
         list.push_back(variable("T-states", std::to_string(m.tstates())));
         list.push_back(variable("GOSUB depth", std::to_string(session_->frames().size())));
@@ -435,7 +437,7 @@ void DapServer::set_variable(const json& r) {
     std::string error;
     if (!session_->set(name + "=" + value, error)) return refuse(r, error);
     Reading reading;
-    parse_reading(name, reading, error);
+    parse_number_reading(name, reading, error);
     respond(r, {{"value", text_of(reading, session_->machine())}});
 }
 

@@ -11,6 +11,9 @@ namespace tobz::sim::debug {
 
 namespace {
 
+using state::Reading;
+using state::Subject;
+
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 constexpr std::size_t array_changes_shown = 8;
 
@@ -28,8 +31,9 @@ std::vector<Reading> watched_cells() {
     return cells;
 }
 
-std::uint16_t seen_value(const std::vector<std::uint8_t>& seen, const Reading& r, bool word) {
-    const std::uint16_t at = static_cast<std::uint16_t>(*cell_of(r) - seen_first);
+std::uint16_t seen_value(const std::vector<std::uint8_t>& seen, const Reading& r) {
+    const std::uint16_t at = static_cast<std::uint16_t>(*state::cell_of(r) - seen_first);
+    const bool word = state::reads_address(r.subject);
     return static_cast<std::uint16_t>(seen[at] | (word ? seen[at + 1] << 8 : 0));
 }
 
@@ -66,7 +70,7 @@ const SourceLine* Session::current_line() const {
 bool Session::add_breakpoint(Breakpoint b, std::string_view condition, Breakpoint& added,
                              std::string& error) {
     if (!condition.empty()) {
-        Condition c;
+        state::Assertion c;
         if (!parse_condition(condition, c, error)) return false;
         b.condition = c;
         b.condition_text = std::string(condition);
@@ -125,11 +129,7 @@ void Session::clear_breakpoints() {
 
 bool Session::add_watch(std::string_view text, Watch& added, std::string& error) {
     Reading r;
-    if (!parse_reading(text, r, error)) return false;
-    if (r.first != r.last) {
-        error = "a watch follows one value";
-        return false;
-    }
+    if (!parse_number_reading(text, r, error)) return false;
     added = {next_id_++, r, value_of(r, machine_)};
     watches_.push_back(added);
     return true;
@@ -160,8 +160,8 @@ bool Session::watch_changed(std::string& detail) {
         const std::uint16_t now = value_of(w.reading, machine_);
         if (now == w.value) continue;
         if (!detail.empty()) detail += ", ";
-        detail +=
-            name_of(w.reading) + ": " + std::to_string(w.value) + " -> " + std::to_string(now);
+        detail += state::name_of(w.reading) + ": " + std::to_string(w.value) + " -> " +
+                  std::to_string(now);
         w.value = now;
         changed = true;
     }
@@ -431,21 +431,19 @@ std::vector<std::string> Session::take_changes() {
     std::vector<std::string> changes;
     if (seen_.size() == now.size()) {
         for (const Reading& r : watched_cells()) {
-            const bool word = r.subject == Subject::data_pointer || r.subject == Subject::vstack;
-            const std::uint16_t was = seen_value(seen_, r, word), is = seen_value(now, r, word);
-            const auto text = [word](std::uint16_t v) {
-                return word ? fileio::hex_number(v, 4) : std::to_string(v);
-            };
-            if (was != is) changes.push_back(name_of(r) + ": " + text(was) + " -> " + text(is));
+            const std::uint16_t was = seen_value(seen_, r), is = seen_value(now, r);
+            if (was != is)
+                changes.push_back(state::name_of(r) + ": " + state::number_text(r, was) + " -> " +
+                                  state::number_text(r, is));
         }
         std::size_t array_changes = 0;
         for (unsigned e = 0; e < 256; ++e) {
             const Reading r{Subject::array, 'A', static_cast<std::uint16_t>(e),
                             static_cast<std::uint16_t>(e)};
-            const std::uint16_t was = seen_value(seen_, r, false), is = seen_value(now, r, false);
+            const std::uint16_t was = seen_value(seen_, r), is = seen_value(now, r);
             if (was == is) continue;
             if (array_changes++ < array_changes_shown)
-                changes.push_back(name_of(r) + ": " + std::to_string(was) + " -> " +
+                changes.push_back(state::name_of(r) + ": " + std::to_string(was) + " -> " +
                                   std::to_string(is));
         }
         if (array_changes > array_changes_shown)

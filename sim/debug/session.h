@@ -44,14 +44,14 @@ struct Breakpoint {
     std::string label;  // "#L" for a breakpoint on a label
     int line = 0;       // the line with code it sits on; 0: unverified (no code there or below)
     std::uint16_t address = 0;
-    std::optional<Condition> condition;
+    std::optional<state::Assertion> condition;
     std::string condition_text;
     bool verified() const { return line != 0; }
 };
 
 struct Watch {
     int id = 0;
-    Reading reading;
+    state::Reading reading;
     std::uint16_t value = 0;  // at the last stop point
 };
 

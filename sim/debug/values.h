@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The words the debugger reads and sets state with. print and conditions take the assertion
-// forms of tobz-sim's checks first (sim/state/forms.h: A  @  {5  mem 0x0150  cursor  array 0 15
-// text 1); the words here add what only a stopped program has to show: VAL A (the second bank),
-// PEEK 5 (a display column, as the dialect's PEEK reads it), datap, notelen and vstack, and the
-// cells that set writes. A condition is a reading, a comparison and a number: A=5, {5<3.
+// What the debugger makes of the state forms (sim/state/forms.h) on a stopped program. print,
+// watch, set and conditions read the forms' words with their meanings; a program that has not
+// ended has no end and no final count of T-states, so those two name no value here. print adds
+// the value stack's top entries to vstack, a condition is an assertion that may compare any number
+// (A=5, {5<3, text "HI"), and set writes the RAM cells the forms read.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,56 +15,25 @@
 
 namespace tobz::sim::debug {
 
-enum class Subject {
-    variable,
-    second_bank,
-    array,
-    memory,
-    cursor,
-    peek,
-    data_pointer,
-    note_length,
-    vstack
-};
-
-struct Reading {
-    Subject subject = Subject::variable;
-    char variable = 'A';      // '@' or 'A'-'Z'
-    std::uint16_t first = 0;  // array element, memory address or display column
-    std::uint16_t last = 0;   // the same, or the end of a range ("array 0 15")
-};
-
-enum class Compare { equal, less, less_equal, greater, greater_equal };
-
-struct Condition {
-    std::optional<state::Assertion> shared;  // an assertion form, when the text is one
-    Reading reading;
-    Compare compare = Compare::equal;
-    std::uint64_t number = 0;
-};
-
 // Each returns false with a message when the text is no such form.
-bool parse_reading(std::string_view text, Reading& reading, std::string& error);
-bool parse_condition(std::string_view text, Condition& condition, std::string& error);
+bool parse_condition(std::string_view text, state::Assertion& condition, std::string& error);
+// A reading of one number (no text, no range): what watch follows and setVariable reads back.
+bool parse_number_reading(std::string_view text, state::Reading& reading, std::string& error);
 
-// The RAM cell of a one-cell reading (the low byte of a word), nothing for PEEK and ranges.
-std::optional<std::uint16_t> cell_of(const Reading& reading);
-// The value of a one-cell reading (a range gives its first cell).
-std::uint16_t value_of(const Reading& reading, const Machine& m);
-// As a form that holds: "A=3", "{5=0", "mem 0x0150=3", "array 0 3: 1 2 3 4", "VAL A=0".
-std::string show(const Reading& reading, const Machine& m);
-// The reading's name alone, as show() writes it: "A", "{5", "mem 0x0150".
-std::string name_of(const Reading& reading);
-bool holds(const Condition& condition, const Machine& m);
+bool holds(const state::Assertion& condition, const Machine& m);
+// The number of a reading that has one.
+std::uint16_t value_of(const state::Reading& reading, const Machine& m);
+// As a form that holds: "A=3", "{5=0", "mem 0x0150=3", "array 0 3: 1 2 3 4", "VAL A=0", and
+// "vstack=0x0249 (newest first: 5 3 0 ...)".
+std::string show(const state::Reading& reading, const Machine& m);
 // The value stack's top entries, newest first ("5 3 0 ..."): AREAD takes them in this order.
 inline constexpr int value_stack_shown = 8;
 std::string value_stack_text(const Machine& m);
-// What print shows: an assertion form's reading, else one of the words here; false with the
-// message when the text is neither.
+// What print shows; false with the message when the text is no value.
 bool print_value(std::string_view text, const Machine& m, std::string& shown);
 
-// "A=5", "{5=3", "mem 0x0150=3", "cursor=120": writes the cell; false with a message when the
-// text names no cell that can be set or the value does not fit.
+// "A=5", "{5=3", "mem 0x0150=3", "cursor=120", "datap=0x0700": writes the cell; false with a
+// message when the text names no cell that can be set or the value does not fit.
 bool assign(std::string_view text, Machine& m, std::string& error);
 
 }  // namespace tobz::sim::debug

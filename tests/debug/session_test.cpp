@@ -181,7 +181,7 @@ TEST_P(Stops, AtTheExpectedLinesWithTheExpectedValues) {
             EXPECT_EQ(s->current_line()->number, e.line);
         }
         if (e.reading.empty()) continue;
-        sim::debug::Condition cond;
+        sim::state::Assertion cond;
         std::string error;
         ASSERT_TRUE(sim::debug::parse_condition(e.reading, cond, error)) << error;
         EXPECT_TRUE(sim::debug::holds(cond, s->machine()))
@@ -237,11 +237,11 @@ TEST(SteppingBack, LandsWhereSteppingForwardWas) {
         std::string vars;
     };
     const auto now = [&] {
-        const sim::debug::Reading i{sim::debug::Subject::variable, 'I'};
-        const sim::debug::Reading j{sim::debug::Subject::variable, 'J'};
-        return Moment{
-            s->machine().tstates(), s->machine().get(sim::Reg::PC),
-            show(i, s->machine()) + " " + show(j, s->machine()) + " " + s->machine().screen_art()};
+        const sim::state::Reading i{sim::state::Subject::variable, 'I'};
+        const sim::state::Reading j{sim::state::Subject::variable, 'J'};
+        return Moment{s->machine().tstates(), s->machine().get(sim::Reg::PC),
+                      sim::debug::show(i, s->machine()) + " " + sim::debug::show(j, s->machine()) +
+                          " " + s->machine().screen_art()};
     };
     std::vector<Moment> forward{now()};
     while (s->step().kind == StopKind::step) forward.push_back(now());

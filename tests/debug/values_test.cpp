@@ -35,6 +35,11 @@ const Printed printed[] = {
     {"VAL", "VAL takes a variable, @ or A-Z", false},
     {"{300", "an element from 0 to 255, not '300'", false},
     {"datap 3", "datap takes nothing more", false},
+    {"text 1", "text 1 \"\"", true},
+    {"end",
+     "'end' names no value (A-Z, @, {N, array N M, mem ADDR, cursor, PEEK N, VAL A, datap, "
+     "notelen, vstack)",
+     false},
     {"frob",
      "'frob' names no value (A-Z, @, {N, array N M, mem ADDR, cursor, PEEK N, VAL A, datap, "
      "notelen, vstack)",
@@ -79,7 +84,7 @@ TEST(Set, WritesTheCellsAndRefusesWhatIsNoCell) {
     EXPECT_EQ(error, "only RAM below 0xC000 can be set");
 }
 
-TEST(Conditions, TakeTheAssertionFormsAndTheDebuggersWords) {
+TEST(Conditions, AreAssertionsThatCompareAnyNumber) {
     sim::Machine m;
     m.write(target::var_a, 5);
     m.write(target::alt_vars + 1, 2);
@@ -89,16 +94,20 @@ TEST(Conditions, TakeTheAssertionFormsAndTheDebuggersWords) {
     };
     for (const Row& row :
          {Row{"A=5", true}, Row{"A>=6", false}, Row{"{0<1", true}, Row{"mem 0x0114=5", true},
-          Row{"VAL A=2", true}, Row{"VAL A>2", false}, Row{"cursor<=0", true}}) {
-        sim::debug::Condition c;
+          Row{"VAL A=2", true}, Row{"VAL A>2", false}, Row{"cursor<=0", true},
+          Row{"PEEK 0<1", true}, Row{"datap>=0x0100", false}, Row{"text \"HI\"", false}}) {
+        sim::state::Assertion c;
         std::string error;
         ASSERT_TRUE(sim::debug::parse_condition(row.text, c, error)) << row.text << ": " << error;
         EXPECT_EQ(sim::debug::holds(c, m), row.holds) << row.text;
     }
-    sim::debug::Condition c;
+    sim::state::Assertion c;
     std::string error;
     EXPECT_FALSE(sim::debug::parse_condition("A", c, error));
     EXPECT_FALSE(sim::debug::parse_condition("A=", c, error));
+    // A stopped program has not ended.
+    EXPECT_FALSE(sim::debug::parse_condition("end=returned", c, error));
+    EXPECT_FALSE(sim::debug::parse_condition("tstates<100", c, error));
 }
 
 }  // namespace

@@ -83,6 +83,25 @@ TEST_F(Checks, AnExpectFileHasOneAssertionALineAndComments) {
         << err_;
 }
 
+// The second bank, a display column and the runtime's cells are assertions like the others, on
+// the command line and in a file.
+TEST_F(Checks, TheSecondBankTheDisplayAndTheRuntimeCellsAreCheckedToo) {
+    const auto image = compiled("cells", "10 VAL: A=3: VAL: POKE 85: C=READ\n");
+    EXPECT_EQ(sim({"--quiet", "--expect", "VAL A=3", "--expect", "PEEK 0=85", "--expect", "datap=1",
+                   "--expect", "notelen=0", "--expect", "vstack=0x02C8", image}),
+              exit_ended);
+    EXPECT_EQ(err_, "");
+    const auto expect = file("cells.expect", "VAL A=4\nPEEK 0 = 85\ndatap=2  # one READ\n");
+    EXPECT_EQ(sim({"--quiet", "--expect-file", expect, image}), exit_mismatch);
+    const std::string p = "tobz-sim: " + image + ": ";
+    EXPECT_EQ(err_, p + "expected VAL A=4, found VAL A=3\n" + p +
+                        "expected datap=2, found datap=0x0001\n" + p + closing);
+    EXPECT_EQ(sim({"--expect", "VAL 3=1", image}), exit_usage);
+    EXPECT_EQ(err_,
+              "tobz-sim: --expect 'VAL 3=1': VAL takes a variable, @ or A-Z\n"
+              "try 'tobz-sim --help'\n");
+}
+
 TEST_F(Checks, BadAssertionsAreRefusedWithWhereTheyAre) {
     const auto image = compiled("five", five);
     EXPECT_EQ(sim({"--expect", "A==5", image}), exit_usage);

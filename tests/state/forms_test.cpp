@@ -12,7 +12,8 @@
 namespace tobz::sim::state {
 namespace {
 
-// Programs by the way they end; each is compiled and run once.
+// Programs by the way they end, and one that leaves the runtime's cells set; each is compiled and
+// run once.
 const std::map<std::string, std::string> programs = {
     {"returned", "10 A=5: @=7: Z=255: {5=3: {7=9\n20 CURSOR 120: \"SCORE 10\"\n"},
     {"limit", "10 #L GOTO #L\n"},
@@ -20,6 +21,7 @@ const std::map<std::string, std::string> programs = {
     {"rom-window", "10 !C300C0\n"},
     {"no-stand-in", "10 !C300B0\n"},
     {"key-wait", "10 K=INPUT\n"},
+    {"cells", "10 A=1: VAL: A=2: B=3: VAL: POKE 85: DIM 6: DIM 9: C=READ: D=READ\n20 DMS \"5\"\n"},
 };
 
 test::ProgramRun run_of(const std::string& name) {
@@ -75,6 +77,23 @@ const Case cases[] = {
     {"returned", "text \"SCORE 1\"", true, "text 1 \"\", text 2 \"SCORE 10\""},
     {"returned", "text \"SCORE 11\"", false, "text 1 \"\", text 2 \"SCORE 10\""},
     {"returned", "text \"score 10\"", false, "text 1 \"\", text 2 \"SCORE 10\""},
+    // The second bank, which VAL swapped out again; the display column POKE wrote.
+    {"cells", "VAL A=2", true, "VAL A=2"},
+    {"cells", "VAL b=3", true, "VAL B=3"},
+    {"cells", "VAL B=4", false, "VAL B=3"},
+    {"cells", "VAL @=0", true, "VAL @=0"},
+    {"cells", "A=1", true, "A=1"},
+    {"cells", "PEEK 0=85", true, "PEEK 0=85"},
+    {"cells", "PEEK 0=84", false, "PEEK 0=85"},
+    {"cells", "PEEK 1=0", true, "PEEK 1=0"},
+    // READ before any RESTORE reads from address 0; the length of 5 is 24; two pushes onto the
+    // empty value stack (its top 0x02C8) wrap round to its start.
+    {"cells", "datap=2", true, "datap=0x0002"},
+    {"cells", "datap=0x0003", false, "datap=0x0002"},
+    {"cells", "notelen=24", true, "notelen=24"},
+    {"cells", "notelen=0", false, "notelen=24"},
+    {"cells", "vstack=0x024A", true, "vstack=0x024A"},
+    {"cells", "vstack=0x02C8", false, "vstack=0x024A"},
 };
 
 TEST(StateForms, EachFormHoldsAndFailsWhereItShould) {
@@ -93,27 +112,58 @@ TEST(StateForms, EachFormHoldsAndFailsWhereItShould) {
 }
 
 TEST(StateForms, ReadingsShowValuesAndRangesForPrint) {
-    const auto run = run_of("returned");
-    const FinalState state{run.machine(), run.result};
-    const std::pair<const char*, const char*> readings[] = {
-        {"A", "A=5"},
-        {"@", "@=7"},
-        {"{5", "{5=3"},
-        {"array 3 7", "array 3 7: 0 0 3 0 9"},
-        {"array 5", "{5=3"},
-        {"mem 0x150", "mem 0x0150=9"},
-        {"mem 0x0113 0x0114", "mem 0x0113 0x0114: 7 5"},
-        {"cursor", "cursor=160"},
-        {"end", "end=returned"},
-        {"text 2", "text 2 \"SCORE 10\""},
-        {"text", "text 1 \"\", text 2 \"SCORE 10\""},
+    struct Shown {
+        const char* program;
+        const char* text;
+        const char* shown;
     };
-    for (const auto& [text, shown] : readings) {
+    const Shown readings[] = {
+        {"returned", "A", "A=5"},
+        {"returned", "@", "@=7"},
+        {"returned", "{5", "{5=3"},
+        {"returned", "array 3 7", "array 3 7: 0 0 3 0 9"},
+        {"returned", "array 5", "{5=3"},
+        {"returned", "mem 0x150", "mem 0x0150=9"},
+        {"returned", "mem 0x0113 0x0114", "mem 0x0113 0x0114: 7 5"},
+        {"returned", "cursor", "cursor=160"},
+        {"returned", "end", "end=returned"},
+        {"returned", "text 2", "text 2 \"SCORE 10\""},
+        {"returned", "text", "text 1 \"\", text 2 \"SCORE 10\""},
+        {"cells", "VAL A", "VAL A=2"},
+        {"cells", "PEEK 0", "PEEK 0=85"},
+        {"cells", "datap", "datap=0x0002"},
+        {"cells", "notelen", "notelen=24"},
+        {"cells", "vstack", "vstack=0x024A"},
+    };
+    std::map<std::string, test::ProgramRun> runs;
+    for (const Shown& row : readings) {
+        if (!runs.contains(row.program)) runs.emplace(row.program, run_of(row.program));
+        const auto& run = runs.at(row.program);
         Reading r;
         std::string error;
-        ASSERT_TRUE(parse_reading(text, r, error)) << text << ": " << error;
-        EXPECT_EQ(show(r, state), shown) << text;
+        ASSERT_TRUE(parse_reading(row.text, r, error)) << row.text << ": " << error;
+        EXPECT_EQ(show(r, {run.machine(), run.result}), row.shown) << row.text;
     }
+}
+
+// A debugger's condition compares any number, where a test's assertion compares only tstates.
+TEST(StateForms, ConditionsCompareAnyNumber) {
+    const auto run = run_of("cells");
+    const std::pair<const char*, bool> conditions[] = {
+        {"VAL A>1", true},        {"PEEK 0<85", false},  {"datap<=2", true},
+        {"vstack>0x02C0", false}, {"notelen>=24", true}, {"A=1", true},
+    };
+    for (const auto& [text, holds] : conditions) {
+        Assertion a;
+        std::string error;
+        ASSERT_TRUE(parse_assertion(text, a, error, Comparisons::every_number))
+            << text << ": " << error;
+        EXPECT_EQ(check(a, {run.machine(), run.result}).holds, holds) << text;
+    }
+    Assertion a;
+    std::string error;
+    EXPECT_FALSE(parse_assertion("end<returned", a, error, Comparisons::every_number));
+    EXPECT_EQ(error, "end takes = and the way the run ended");
 }
 
 TEST(StateForms, TextsWithQuotesAndBackslashesAreEscaped) {
@@ -154,6 +204,15 @@ TEST(StateForms, WhatIsNoFormIsRefusedWithItsReason) {
         {"text \"AB", "no closing quote"},
         {"text \"A{\"", "'{' is not a character the display shows"},
         {"text \"A\" B", "unexpected 'B'"},
+        {"VAL=1", "VAL takes a variable, @ or A-Z"},
+        {"VAL AB=1", "VAL takes a variable, @ or A-Z"},
+        {"VAL A<3", "only tstates compares"},
+        {"PEEK=0", "needs a column"},
+        {"PEEK 256=0", "a column from 0 to 255, not '256'"},
+        {"datap>=3", "only tstates compares"},
+        {"datap=0x10000", "a value from 0 to 65535, not '0x10000'"},
+        {"notelen=256", "a value from 0 to 255, not '256'"},
+        {"vstack", "needs = and the value expected"},
     };
     for (const auto& [text, message] : bad) {
         Assertion a;
@@ -161,10 +220,21 @@ TEST(StateForms, WhatIsNoFormIsRefusedWithItsReason) {
         EXPECT_FALSE(parse_assertion(text, a, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << text << ": " << error;
     }
-    Reading r;
-    std::string error;
-    EXPECT_FALSE(parse_reading("array 9 3", r, error));
-    EXPECT_NE(error.find("ends before it starts"), std::string::npos) << error;
+    // A reading alone: what follows a word that takes nothing, or {N, is named.
+    const std::pair<const char*, const char*> bad_readings[] = {
+        {"array 9 3", "ends before it starts"},
+        {"datap 3", "datap takes nothing more"},
+        {"cursor 3", "cursor takes nothing more"},
+        {"{3 4", "{N names one element; use array N M"},
+        {"PEEK 3 4", "unexpected '4'"},
+        {"VAL", "VAL takes a variable, @ or A-Z"},
+    };
+    for (const auto& [text, message] : bad_readings) {
+        Reading r;
+        std::string error;
+        EXPECT_FALSE(parse_reading(text, r, error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << text << ": " << error;
+    }
 }
 
 }  // namespace
