@@ -194,8 +194,8 @@ bool read_reading(Scan& scan, Reading& r, bool range_allowed, const FormWord*& r
     row = read_word(scan);
     if (!row)
         return refuse(error, "'" + std::string(scan.text) +
-                                 "' is no form: a variable (A, @), {N, mem ADDRESS, cursor, end, "
-                                 "tstates or text");
+                                 "' is no form: a variable (A, @), VAL A, {N, mem ADDRESS, PEEK N, "
+                                 "cursor, datap, notelen, vstack, end, tstates or text");
     r.subject = row->subject;
     return read_operand(scan, row->operand, r, range_allowed, error);
 }
