@@ -160,8 +160,8 @@ bool Session::watch_changed(std::string& detail) {
         const std::uint16_t now = value_of(w.reading, machine_);
         if (now == w.value) continue;
         if (!detail.empty()) detail += ", ";
-        detail += state::name_of(w.reading) + ": " + std::to_string(w.value) + " -> " +
-                  std::to_string(now);
+        detail += state::name_of(w.reading) + ": " + state::number_text(w.reading, w.value) +
+                  " -> " + state::number_text(w.reading, now);
         w.value = now;
         changed = true;
     }
