@@ -21,7 +21,7 @@ enum ExitStatus : int {
     exit_usage = 1,      // bad command line
     exit_bad_input = 2,  // an input file is unreadable or malformed
     exit_limit = 3,      // the T-state limit ran out
-    exit_fault = 4,      // HALT, execution in the ROM window, an unknown ROM entry
+    exit_fault = 4,      // HALT, the ROM window, an unknown ROM entry, the stack in the program
     exit_mismatch = 5,   // --expect-screen differs, or an --expect assertion fails
     exit_key_wait = 6,   // the program waits for a key and the script has no press left
     exit_verdict = 7,    // the --exit-from variable ended other than 0
