@@ -5,13 +5,13 @@
 continue to the end and its exit code; pause during a run; then malformed and oversized messages,
 which must be answered or reported and leave the server working.
 Usage: dap_client.py <tobz-sim>"""
-import json
 import os
-import select
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from framed_stdio import FramedProcess  # noqa: E402
 
 TIMEOUT = 20.0
 
@@ -24,39 +24,11 @@ def check(condition, what):
         raise AssertionError(what)
 
 
-class Client:
+class Client(FramedProcess):
     def __init__(self, sim):
-        self.proc = subprocess.Popen([sim, "--dap"], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE)
-        self.buffer = b""
+        super().__init__([sim, "--dap"], "tobz-sim", TIMEOUT)
         self.seq = 1
         self.events = []
-
-    def send_raw(self, data):
-        self.proc.stdin.write(data)
-        self.proc.stdin.flush()
-
-    def send(self, message):
-        body = json.dumps(message).encode()
-        self.send_raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
-
-    def receive(self):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            end = self.buffer.find(b"\r\n\r\n")
-            if end >= 0:
-                length = int(self.buffer[:end].decode().split("Content-Length:")[1])
-                if len(self.buffer) >= end + 4 + length:
-                    body = self.buffer[end + 4:end + 4 + length]
-                    self.buffer = self.buffer[end + 4 + length:]
-                    return json.loads(body)
-            left = deadline - time.monotonic()
-            check(left > 0, "no message from tobz-sim within %s s" % TIMEOUT)
-            ready, _, _ = select.select([self.proc.stdout], [], [], left)
-            if ready:
-                chunk = os.read(self.proc.stdout.fileno(), 65536)
-                check(chunk, "tobz-sim closed its output")
-                self.buffer += chunk
 
     def request(self, command, arguments=None, ok=True):
         seq = self.seq

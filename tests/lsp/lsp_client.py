@@ -4,30 +4,20 @@
 change, diagnostics (with UTF-16 positions), hover, definition, references, symbols, completion,
 then malformed and oversized messages, which must get an error and leave the server working, and
 shutdown/exit. Usage: lsp_client.py <tobz-lsp>"""
-import json
 import os
-import select
 import signal
-import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from framed_stdio import FramedProcess  # noqa: E402
 
 TIMEOUT = 10.0
 
 
-class Client:
+class Client(FramedProcess):
     def __init__(self, command):
-        self.proc = subprocess.Popen([command], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.buffer = b""
+        super().__init__([command], "tobz-lsp", TIMEOUT)
         self.next_id = 1
-
-    def send_raw(self, data):
-        self.proc.stdin.write(data)
-        self.proc.stdin.flush()
-
-    def send(self, message):
-        body = json.dumps(message).encode()
-        self.send_raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
 
     def request(self, method, params):
         request_id = self.next_id
@@ -40,27 +30,6 @@ class Client:
 
     def notify(self, method, params):
         self.send({"jsonrpc": "2.0", "method": method, "params": params})
-
-    def receive(self):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            end = self.buffer.find(b"\r\n\r\n")
-            if end >= 0:
-                headers = self.buffer[:end].decode()
-                length = int(headers.split("Content-Length:")[1].split("\r\n")[0])
-                if len(self.buffer) >= end + 4 + length:
-                    body = self.buffer[end + 4:end + 4 + length]
-                    self.buffer = self.buffer[end + 4 + length:]
-                    return json.loads(body)
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("no message from tobz-lsp within %s s" % TIMEOUT)
-            ready, _, _ = select.select([self.proc.stdout], [], [], left)
-            if ready:
-                chunk = os.read(self.proc.stdout.fileno(), 65536)
-                if not chunk:
-                    raise AssertionError("tobz-lsp closed its output (exit status %s)" % self.proc.wait())
-                self.buffer += chunk
 
     def diagnostics(self):
         while True:
