@@ -42,6 +42,7 @@ web=(
 )
 
 (($#)) || set -- run test
+groups=("$@")
 wanted=()
 for group in "$@"; do
   case "$group" in
@@ -53,31 +54,31 @@ for group in "$@"; do
     *) echo "install-deps.sh: no package group '$group' (run, test, package, faces, web)" >&2; exit 1 ;;
   esac
 done
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+# Installs those of the packages given that are missing; apt-get's options come first, up to "--".
+install_missing() {
+  local options=() missing=() p
+  while [[ $1 != -- ]]; do options+=("$1"); shift; done
+  shift
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-fi
+  apt-get install -y -qq "${options[@]}" "${missing[@]}"
+}
+
+((${#wanted[@]} == 0)) || install_missing -- "${wanted[@]}"
 # The web group's packages are large: their recommended packages (fonts, desktop integration) are
 # left out.
-wants_web=0
-for group in "$@"; do [[ $group == web ]] && wants_web=1; done
-if ((wants_web)); then
-  web_missing=()
-  for p in "${web[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || web_missing+=("$p")
-  done
-  if ((${#web_missing[@]})); then
-    echo "installing: ${web_missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${web_missing[@]}"
-  fi
+asked() {
+  local group
+  for group in "${groups[@]}"; do [[ $group == "$1" ]] && return 0; done
+  return 1
+}
+if asked web; then
+  install_missing --no-install-recommends -- "${web[@]}"
   # CodeMirror, esbuild and puppeteer-core from web/package-lock.json; puppeteer-core drives
   # Debian's chromium and downloads no browser of its own.
   if command -v npm >/dev/null && [[ ! -d "$(dirname "$0")/../web/node_modules" ]]; then
@@ -88,9 +89,7 @@ fi
 # The VS Code extension's packages (its grammar test needs vscode-textmate and vscode-oniguruma),
 # from the committed package-lock.json, with the machine's node and npm.
 # Only the test group needs them.
-wants_test=0
-for group in "$@"; do [[ $group == test ]] && wants_test=1; done
-if ((wants_test)) && command -v npm >/dev/null &&
+if asked test && command -v npm >/dev/null &&
   [[ ! -d "$(dirname "$0")/../editors/vscode/node_modules" ]]; then
   (cd "$(dirname "$0")/../editors/vscode" && npm ci --no-audit --no-fund)
 fi
