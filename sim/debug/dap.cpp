@@ -445,13 +445,7 @@ void DapServer::evaluate(const json& r) {
     const json args = r.value("arguments", json::object());
     const std::string expression = args.value("expression", "");
     if (expression.rfind("key ", 0) == 0) {
-        const std::string what = expression.substr(4);
-        std::uint64_t code = 0;
-        std::optional<std::uint8_t> key;
-        if (what.size() == 1)
-            key = key_for_character(static_cast<std::uint8_t>(what[0]));
-        else if (parse_number(what, code) && code <= 0xFF)
-            key = static_cast<std::uint8_t>(code);
+        const auto key = key_named(std::string_view(expression).substr(4));
         if (!key) return refuse(r, "key takes a character or a key code");
         session_->press_key(*key);
         return respond(r, {{"result", "key " + fileio::hex_number(*key, 2) + " pressed"},

@@ -352,13 +352,7 @@ bool cmd_examine(Terminal& t, std::string_view args) {
 }
 
 bool cmd_key(Terminal& t, std::string_view args) {
-    args = trim(args);
-    std::uint64_t code = 0;
-    std::optional<std::uint8_t> key;
-    if (args.size() == 1)
-        key = key_for_character(static_cast<std::uint8_t>(args[0]));
-    else if (parse_number(args, code) && code <= 0xFF)
-        key = static_cast<std::uint8_t>(code);
+    const auto key = key_named(trim(args));
     if (!key) {
         t.out << "key takes a character or a key code: key A, key 0x52\n";
         return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sim/debug/values.h"
 
+#include "sim/keys.h"
 #include "target/machine.h"
 #include "target/memory_map.h"
 
@@ -112,6 +113,13 @@ bool assign(std::string_view text, Machine& m, std::string& error) {
     if (state::reads_address(a.reading.subject))
         m.write(static_cast<std::uint16_t>(*cell + 1), static_cast<std::uint8_t>(a.number >> 8));
     return true;
+}
+
+std::optional<std::uint8_t> key_named(std::string_view text) {
+    if (text.size() == 1) return key_for_character(static_cast<std::uint8_t>(text[0]));
+    std::uint64_t code = 0;
+    if (parse_number(text, code) && code <= 0xFF) return static_cast<std::uint8_t>(code);
+    return std::nullopt;
 }
 
 }  // namespace tobz::sim::debug

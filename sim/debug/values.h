@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,9 @@ bool print_value(std::string_view text, const Machine& m, std::string& shown);
 // "A=5", "{5=3", "mem 0x0150=3", "cursor=120", "datap=0x0700": writes the cell; false with a
 // message when the text names no cell that can be set or the value does not fit.
 bool assign(std::string_view text, Machine& m, std::string& error);
+
+// The key that `key` presses: a character ("A", its key) or a key code ("0x52"); nothing when the
+// text is neither.
+std::optional<std::uint8_t> key_named(std::string_view text);
 
 }  // namespace tobz::sim::debug
