@@ -229,7 +229,7 @@ void DapServer::launch(const json& r) {
     if (model < 0 || model > 255) return refuse(r, "model takes 0 to 255");
     o.model = static_cast<std::uint8_t>(model);
     if (args.contains("keys")) o.key_files.push_back(args.at("keys").get<std::string>());
-    if (args.contains("limit")) o.limit = args.at("limit").get<std::uint64_t>();
+    o.limit = args.contains("limit") ? args.at("limit").get<std::uint64_t>() : no_limit;
     RunInputs inputs;
     std::ostringstream err;
     if (read_inputs(o, inputs, err) != exit_ended) {

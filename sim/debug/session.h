@@ -33,6 +33,8 @@ namespace tobz::sim::debug {
 inline constexpr std::uint64_t first_snapshot_interval = 1u << 20;
 inline constexpr std::size_t max_snapshots = 128;
 inline constexpr std::size_t max_pinned = 64;
+// The limit of a run that a person watches and can pause.
+inline constexpr std::uint64_t no_limit = ~std::uint64_t{0};
 // A continue runs in slices of this many T-states, between which a pause is noticed.
 inline constexpr std::uint64_t run_slice = 1'000'000;
 // How long a key pressed while stopped is held (0.1 s at 4 MHz).

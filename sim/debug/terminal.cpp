@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sim/debug/terminal.h"
 
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -76,6 +78,37 @@ class LineReader {
     bool edit_ = false;
 };
 
+// While a run goes on, Ctrl-C pauses it, as in other debuggers, instead of ending tobz-sim: SIGINT
+// is blocked and read from a descriptor between the run's slices. At the prompt it keeps its
+// usual meaning.
+class InterruptWatch {
+  public:
+    InterruptWatch() {
+        sigset_t mask;
+        sigemptyset(&mask);
+        sigaddset(&mask, SIGINT);
+        sigprocmask(SIG_BLOCK, &mask, &old_mask_);
+        fd_ = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+    ~InterruptWatch() {
+        while (fired()) {
+        }
+        if (fd_ >= 0) close(fd_);
+        sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    bool fired() const {
+        signalfd_siginfo info{};
+        return fd_ >= 0 && read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    }
+
+  private:
+    int fd_ = -1;
+    sigset_t old_mask_{};
+};
+
 struct Terminal {
     Session& s;
     const SourceText& src;
@@ -86,10 +119,21 @@ struct Terminal {
     void where() { out << src.where(s.current_line()) << "\n"; }
     void report(const Stop& stop);
     void run(Stop (Session::*how)());
-    void ensure_started() {
-        if (started) return;
+    // Starts the program afresh: stopped at its first line, or run on to a stop.
+    void start(bool stop_at_entry) {
         started = true;
-        report(s.start(true));
+        pausable([&] { return s.start(stop_at_entry); });
+    }
+    void ensure_started() {
+        if (!started) start(true);
+    }
+    template <class Run>
+    void pausable(Run&& go) {
+        const InterruptWatch ctrl_c;
+        s.set_pause_check([&] { return ctrl_c.fired(); });
+        const Stop stop = go();
+        s.set_pause_check({});
+        report(stop);
     }
 };
 
@@ -109,7 +153,8 @@ void Terminal::report(const Stop& stop) {
             where();
             break;
         case StopKind::pause:
-            out << "Paused, ";
+            // After the terminal's echo of Ctrl-C.
+            out << (isatty(STDIN_FILENO) ? "\n" : "") << "Paused, ";
             where();
             break;
         case StopKind::start:
@@ -141,7 +186,7 @@ void Terminal::report(const Stop& stop) {
 
 void Terminal::run(Stop (Session::*how)()) {
     ensure_started();
-    report((s.*how)());
+    pausable([&] { return (s.*how)(); });
 }
 
 // --- the commands
@@ -157,18 +202,16 @@ struct Command {
 };
 
 bool cmd_run(Terminal& t, std::string_view) {
-    t.started = true;
-    t.report(t.s.start(false));
+    t.start(false);
     return true;
 }
 bool cmd_start(Terminal& t, std::string_view) {
-    t.started = true;
-    t.report(t.s.start(true));
+    t.start(true);
     return true;
 }
 bool cmd_continue(Terminal& t, std::string_view) {
     if (!t.started) return cmd_run(t, {});
-    t.report(t.s.cont());
+    t.pausable([&] { return t.s.cont(); });
     return true;
 }
 bool cmd_step(Terminal& t, std::string_view) {
@@ -468,8 +511,10 @@ int run_terminal(const Options& o, std::istream& in, std::ostream& out, std::ost
         }
         out << "(" << source << " cannot be read: the lines are shown as the listing has them)\n";
     }
+    // As in live mode, a person runs the program: no T-state limit unless one is given (Ctrl-C
+    // pauses a run that does not stop).
     Session session(machine_config(o), inputs.image, std::move(inputs.map), std::move(inputs.keys),
-                    o.limit);
+                    o.live.limit_given ? o.limit : no_limit);
     Terminal t{session, src, o.image, out};
     out << "Debugging " << o.image << " with the lines of " << source
         << "; type help for the commands\n";

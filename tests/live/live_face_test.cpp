@@ -83,6 +83,22 @@ TEST(TerminalFace, CtrlCQuitsWithItsOwnStatusAndMessage) {
     expect_terminal_restored(dir);
 }
 
+// The debugger is no live face, but a person drives it in a terminal too: Ctrl-C pauses a run
+// where it is, and the prompt goes on.
+TEST(DebuggerInATerminal, CtrlCPausesARunAndThePromptGoesOn) {
+    const fs::path dir = folder_with("debug_ctrl_c", "loop", "10 #L A=A+1: GOTO #L\n");
+    Tmux tmux("tobz-debug-ctrlc", 130, 40, session(dir, "--debug --limit 1000s loop.ihx"));
+    ASSERT_TRUE(tmux.shows("(tobz)")) << tmux.capture();
+    tmux.send("c Enter");
+    ASSERT_TRUE(tmux.shows("(tobz) c")) << tmux.capture();
+    tmux.send("C-c");
+    ASSERT_TRUE(tmux.shows("Paused, loop.bas:1: 10 #L A=A+1: GOTO #L")) << tmux.capture();
+    tmux.send("'p VAL A' Enter");
+    EXPECT_TRUE(tmux.shows("VAL A=0")) << tmux.capture();
+    tmux.send("quit Enter");
+    EXPECT_EQ(status_of(dir), "0");
+}
+
 TEST(TerminalFace, SigtermQuitsAndGivesTheTerminalBack) {
     const fs::path dir = folder_with("term_sigterm", "catch");
     Tmux tmux("tobz-live-term", 130, 40, session(dir, "--live=term --mute catch.ihx"));
