@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sim/z80ex_cpu.h"
 
-#include <z80ex/z80ex.h>
-
 #include "sim/machine.h"
+#include "sim/z80ex_state.h"
 
 namespace tobz::sim {
 
@@ -57,7 +56,6 @@ class Z80exCpu final : public Cpu {
         cpu.machine_.on_port_write(static_cast<std::uint8_t>(port), value, cpu.now_in_op());
     }
     static Z80EX_BYTE int_read(Z80EX_CONTEXT*, void*) { return 0xFF; }
-    void set_registers(const z80::State& s);
 
     Machine& machine_;
     Z80EX_CONTEXT* ctx_ = nullptr;
@@ -67,45 +65,13 @@ class Z80exCpu final : public Cpu {
 };
 
 z80::State Z80exCpu::state() const {
-    z80::State s;
-    s.af = z80ex_get_reg(ctx_, regAF);
-    s.bc = z80ex_get_reg(ctx_, regBC);
-    s.de = z80ex_get_reg(ctx_, regDE);
-    s.hl = z80ex_get_reg(ctx_, regHL);
-    s.af_ = z80ex_get_reg(ctx_, regAF_);
-    s.bc_ = z80ex_get_reg(ctx_, regBC_);
-    s.de_ = z80ex_get_reg(ctx_, regDE_);
-    s.hl_ = z80ex_get_reg(ctx_, regHL_);
-    s.ix = z80ex_get_reg(ctx_, regIX);
-    s.iy = z80ex_get_reg(ctx_, regIY);
-    s.sp = z80ex_get_reg(ctx_, regSP);
-    s.pc = z80ex_get_reg(ctx_, regPC);
-    s.i = static_cast<std::uint8_t>(z80ex_get_reg(ctx_, regI));
-    s.r = static_cast<std::uint8_t>((z80ex_get_reg(ctx_, regR) & 0x7F) |
-                                    (z80ex_get_reg(ctx_, regR7) & 0x80));
-    s.im = static_cast<std::uint8_t>(z80ex_get_reg(ctx_, regIM));
-    s.iff1 = z80ex_get_reg(ctx_, regIFF1) != 0;
-    s.iff2 = z80ex_get_reg(ctx_, regIFF2) != 0;
-    s.halted = z80ex_doing_halt(ctx_) != 0;
-    s.int_blocked = z80ex_nmi_possible(ctx_) == 0;
-    s.memptr = 0;  // z80ex does not show it
-    s.tstates = now_;
-    return s;
-}
-
-void Z80exCpu::set_registers(const z80::State& s) {
-    const std::pair<Z80_REG_T, std::uint16_t> regs[] = {
-        {regAF, s.af},   {regBC, s.bc},     {regDE, s.de},    {regHL, s.hl}, {regAF_, s.af_},
-        {regBC_, s.bc_}, {regDE_, s.de_},   {regHL_, s.hl_},  {regIX, s.ix}, {regIY, s.iy},
-        {regSP, s.sp},   {regPC, s.pc},     {regI, s.i},      {regR, s.r},   {regR7, s.r & 0x80},
-        {regIM, s.im},   {regIFF1, s.iff1}, {regIFF2, s.iff2}};
-    for (const auto& [reg, value] : regs) z80ex_set_reg(ctx_, reg, value);
+    return z80ex_state(ctx_, now_);
 }
 
 // z80ex leaves HALT only for an interrupt or a reset; a reset that keeps every register does it.
 void Z80exCpu::set_state(const z80::State& s) {
     if (!s.halted && z80ex_doing_halt(ctx_)) z80ex_reset(ctx_);
-    set_registers(s);
+    set_z80ex_registers(ctx_, s);
     now_ = s.tstates;
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "sim/z80/core.h"
+#include "sim/z80ex_state.h"
 
 namespace tobz::sim::z80::lockstep {
 
@@ -79,39 +80,8 @@ struct Pair::Impl {
     }
     ~Impl() { z80ex_destroy(ctx); }
 
-    State their_state() const {
-        State s;
-        s.af = z80ex_get_reg(ctx, regAF);
-        s.bc = z80ex_get_reg(ctx, regBC);
-        s.de = z80ex_get_reg(ctx, regDE);
-        s.hl = z80ex_get_reg(ctx, regHL);
-        s.af_ = z80ex_get_reg(ctx, regAF_);
-        s.bc_ = z80ex_get_reg(ctx, regBC_);
-        s.de_ = z80ex_get_reg(ctx, regDE_);
-        s.hl_ = z80ex_get_reg(ctx, regHL_);
-        s.ix = z80ex_get_reg(ctx, regIX);
-        s.iy = z80ex_get_reg(ctx, regIY);
-        s.sp = z80ex_get_reg(ctx, regSP);
-        s.pc = z80ex_get_reg(ctx, regPC);
-        s.i = static_cast<std::uint8_t>(z80ex_get_reg(ctx, regI));
-        s.r = static_cast<std::uint8_t>((z80ex_get_reg(ctx, regR) & 0x7F) |
-                                        (z80ex_get_reg(ctx, regR7) & 0x80));
-        s.im = static_cast<std::uint8_t>(z80ex_get_reg(ctx, regIM));
-        s.iff1 = z80ex_get_reg(ctx, regIFF1) != 0;
-        s.iff2 = z80ex_get_reg(ctx, regIFF2) != 0;
-        s.halted = z80ex_doing_halt(ctx) != 0;
-        s.tstates = clock;
-        return s;
-    }
-    void set_their_registers(const State& s) {
-        const std::pair<Z80_REG_T, std::uint16_t> regs[] = {
-            {regAF, s.af},     {regBC, s.bc},    {regDE, s.de},       {regHL, s.hl},
-            {regAF_, s.af_},   {regBC_, s.bc_},  {regDE_, s.de_},     {regHL_, s.hl_},
-            {regIX, s.ix},     {regIY, s.iy},    {regSP, s.sp},       {regPC, s.pc},
-            {regI, s.i},       {regR, s.r},      {regR7, s.r & 0x80}, {regIM, s.im},
-            {regIFF1, s.iff1}, {regIFF2, s.iff2}};
-        for (const auto& [reg, value] : regs) z80ex_set_reg(ctx, reg, value);
-    }
+    State their_state() const { return sim::z80ex_state(ctx, clock); }
+    void set_their_registers(const State& s) { sim::set_z80ex_registers(ctx, s); }
     void fill(Outcome& o, Side& side, const State& s, int t) {
         o.state = s;
         o.tstates = t;
